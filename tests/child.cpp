@@ -1,0 +1,238 @@
+#include "child.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+const std::string banner = "---- ---- ---- ----\n"
+                           "tavrok\n"
+                           "---- ---- ---- ----\n"
+                           "\n"
+                           "Enter hours: ";
+
+namespace
+{
+
+constexpr auto run_limit = std::chrono::seconds(10);
+
+[[noreturn]] void fail(const char *what)
+{
+	throw std::runtime_error(std::string(what) + ": " +
+	                         std::strerror(errno));
+}
+
+std::vector<std::string>
+merged_environment(const std::vector<std::string> &extra)
+{
+	std::vector<std::string> merged;
+	for (char **entry = environ; *entry != nullptr; entry++) {
+		std::string_view current(*entry);
+		bool overridden = false;
+		for (const auto &setting : extra) {
+			auto name = setting.substr(0, setting.find('=') + 1);
+			if (current.substr(0, name.size()) == name)
+				overridden = true;
+		}
+		if (!overridden)
+			merged.emplace_back(current);
+	}
+	merged.insert(merged.end(), extra.begin(), extra.end());
+	return merged;
+}
+
+std::vector<char *> pointers(std::vector<std::string> &strings)
+{
+	std::vector<char *> result;
+	for (auto &s : strings)
+		result.push_back(s.data());
+	result.push_back(nullptr);
+	return result;
+}
+
+void close_fd(int &fd)
+{
+	if (fd >= 0)
+		close(fd);
+	fd = -1;
+}
+
+/* Reads what arrives on fd until it ends or the deadline passes. */
+std::string drain(int fd, std::size_t size,
+                  std::chrono::steady_clock::time_point deadline)
+{
+	std::string text;
+	char buffer[4096];
+	while (text.size() < size) {
+		auto left =
+		        std::chrono::duration_cast<std::chrono::milliseconds>(
+		                deadline - std::chrono::steady_clock::now());
+		if (left.count() <= 0)
+			break;
+		pollfd ready{fd, POLLIN, 0};
+		int polled = poll(&ready, 1, static_cast<int>(left.count()));
+		if (polled < 0 && errno == EINTR)
+			continue;
+		if (polled <= 0)
+			break;
+		ssize_t got = read(fd, buffer,
+		                   std::min(sizeof buffer, size - text.size()));
+		if (got < 0 && errno == EINTR)
+			continue;
+		if (got <= 0)
+			break;
+		text.append(buffer, static_cast<std::size_t>(got));
+	}
+	return text;
+}
+
+} // namespace
+
+Child::Child(const Launch &launch)
+{
+	/* The child may exit before it has read all we write to it. */
+	std::signal(SIGPIPE, SIG_IGN);
+
+	std::vector<std::string> argv_strings{TAVROK_PATH};
+	argv_strings.insert(argv_strings.end(), launch.args.begin(),
+	                    launch.args.end());
+	auto env_strings = merged_environment(launch.env);
+	auto argv = pointers(argv_strings);
+	auto envp = pointers(env_strings);
+
+	int in[2], out[2] = {-1, -1}, err[2];
+	if (pipe2(in, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
+		fail("pipe");
+	switch (launch.output) {
+	case Output::pipe:
+	case Output::broken_pipe:
+		if (pipe2(out, O_CLOEXEC) != 0)
+			fail("pipe");
+		break;
+	case Output::dev_full:
+		out[1] = open("/dev/full", O_WRONLY | O_CLOEXEC);
+		if (out[1] < 0)
+			fail("/dev/full");
+		break;
+	case Output::closed:
+		break;
+	}
+	if (launch.output == Output::broken_pipe)
+		close_fd(out[0]);
+
+	pid_ = fork();
+	if (pid_ < 0)
+		fail("fork");
+	if (pid_ == 0) {
+		std::signal(SIGPIPE, launch.ignore_sigpipe ? SIG_IGN : SIG_DFL);
+		dup2(in[0], 0);
+		dup2(err[1], 2);
+		if (out[1] >= 0)
+			dup2(out[1], 1);
+		else
+			close(1);
+		execve(argv[0], argv.data(), envp.data());
+		_exit(127);
+	}
+	close(in[0]);
+	close(err[1]);
+	close_fd(out[1]);
+	input_ = in[1];
+	output_ = out[0];
+	errors_ = err[0];
+}
+
+Child::~Child()
+{
+	if (running()) {
+		kill(pid_, SIGKILL);
+		waitpid(pid_, &status_, 0);
+	}
+	close_fd(input_);
+	close_fd(output_);
+	close_fd(errors_);
+}
+
+void Child::write_input(std::string_view text)
+{
+	while (!text.empty()) {
+		ssize_t put = write(input_, text.data(), text.size());
+		if (put < 0 && errno == EINTR)
+			continue;
+		/* A child that has stopped reading is the test's to judge. */
+		if (put < 0)
+			return;
+		text.remove_prefix(static_cast<std::size_t>(put));
+	}
+}
+
+void Child::close_input()
+{
+	close_fd(input_);
+}
+
+std::string Child::read_output(std::size_t size,
+                               std::chrono::milliseconds limit)
+{
+	if (output_ < 0)
+		return {};
+	return drain(output_, size, std::chrono::steady_clock::now() + limit);
+}
+
+std::string Child::read_all_output()
+{
+	return read_output(std::string::npos, run_limit);
+}
+
+std::string Child::read_all_errors()
+{
+	return drain(errors_, std::string::npos,
+	             std::chrono::steady_clock::now() + run_limit);
+}
+
+bool Child::running()
+{
+	if (!reaped_ && waitpid(pid_, &status_, WNOHANG) == pid_)
+		reaped_ = true;
+	return !reaped_;
+}
+
+int Child::wait()
+{
+	auto deadline = std::chrono::steady_clock::now() + run_limit;
+	while (running()) {
+		if (std::chrono::steady_clock::now() > deadline) {
+			kill(pid_, SIGKILL);
+			deadline = std::chrono::steady_clock::time_point::max();
+		}
+		usleep(1000);
+	}
+	return status_;
+}
+
+Result run(std::string_view input, const Launch &launch)
+{
+	Child child(launch);
+	child.write_input(input);
+	child.close_input();
+	Result result;
+	result.output = child.read_all_output();
+	result.errors = child.read_all_errors();
+	result.status = child.wait();
+	return result;
+}
+
+std::string describe_status(int status)
+{
+	if (WIFEXITED(status))
+		return "exit " + std::to_string(WEXITSTATUS(status));
+	if (WIFSIGNALED(status))
+		return "signal " + std::to_string(WTERMSIG(status));
+	return "status " + std::to_string(status);
+}

@@ -1,0 +1,72 @@
+#ifndef TAVROK_TESTS_CHILD_H
+#define TAVROK_TESTS_CHILD_H
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <vector>
+
+/* The banner and prompt that every run writes before it reads. */
+extern const std::string banner;
+
+enum class Output {
+	pipe,
+	dev_full,
+	closed,
+	/* A pipe whose read end is closed before the child starts. */
+	broken_pipe,
+};
+
+struct Launch {
+	std::vector<std::string> args;
+	/* NAME=VALUE entries set on top of the test's own environment. */
+	std::vector<std::string> env;
+	Output output = Output::pipe;
+	bool ignore_sigpipe = false;
+};
+
+/* A running tavrok with its standard input and error, and usually its
+ * standard output, connected to pipes held here. */
+class Child
+{
+public:
+	explicit Child(const Launch &launch = {});
+	~Child();
+	Child(const Child &) = delete;
+	Child &operator=(const Child &) = delete;
+
+	void write_input(std::string_view text);
+	void close_input();
+	/* Reads standard output until it holds size bytes, ends, or the
+	 * limit passes. */
+	std::string read_output(std::size_t size,
+	                        std::chrono::milliseconds limit);
+	std::string read_all_output();
+	std::string read_all_errors();
+	bool running();
+	/* Waits for the end, killing a child that outlives the run limit,
+	 * and returns the wait status. */
+	int wait();
+
+private:
+	pid_t pid_ = -1;
+	int input_ = -1;
+	int output_ = -1;
+	int errors_ = -1;
+	bool reaped_ = false;
+	int status_ = 0;
+};
+
+struct Result {
+	std::string output;
+	std::string errors;
+	int status;
+};
+
+Result run(std::string_view input, const Launch &launch = {});
+
+/* "exit 0", "signal 13" and the like, so that failures read plainly. */
+std::string describe_status(int status);
+
+#endif

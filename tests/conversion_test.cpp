@@ -1,0 +1,147 @@
+#include "child.h"
+
+#include <chrono>
+#include <clocale>
+#include <gtest/gtest.h>
+#include <locale.h>
+#include <thread>
+
+namespace
+{
+
+using namespace std::chrono_literals;
+
+struct Conversion {
+	const char *name;
+	const char *input;
+	const char *minutes;
+};
+
+void PrintTo(const Conversion &c, std::ostream *os)
+{
+	*os << c.name;
+}
+
+class ConversionTest : public testing::TestWithParam<Conversion>
+{
+};
+
+TEST_P(ConversionTest, WritesMinutesAndExitsZero)
+{
+	const auto &c = GetParam();
+	auto result = run(c.input);
+	EXPECT_EQ(result.output, banner + "Minutes: " + c.minutes + "\n");
+	EXPECT_EQ(result.errors, "");
+	EXPECT_EQ(describe_status(result.status), "exit 0");
+}
+
+const Conversion conversions[] = {
+        {"WholeMinutesHaveNoPoint", "1.5\n", "90"},
+        {"ProductRoundsInSinglePrecision", "0.1\n", "6"},
+        {"Fraction", "0.025\n", "1.5"},
+        {"Negative", "-1\n", "-60"},
+        {"NegativeZero", "-0\n", "-0"},
+        {"SixDigitsFixed", "16666\n", "999960"},
+        {"SixDigitsRoundedInExponentForm", "16667\n", "1.00002e+06"},
+        {"TieToEvenCarriesIntoExponentForm", "16666.658\n", "1e+06"},
+        {"TieToEvenDigit", "1666.675\n", "100000"},
+        {"ExponentFormDropsTrailingZeros", "1234567\n", "7.4074e+07"},
+        {"RoundingDropsTrailingZeros", "0.333333\n", "20"},
+        {"FixedDownToTenThousandths", "1e-5\n", "0.0006"},
+        {"ExponentFormBelowTenThousandths", "1e-6\n", "6e-05"},
+        {"RoundingUpSwitchesBackToFixed", "1.66666587e-06\n", "0.0001"},
+        {"SubnormalInput", "1e-40\n", "5.99997e-39"},
+        {"DirectRoundingToSmallestSubnormal", "7.0064923216240861e-46\n",
+         "8.40779e-44"},
+        {"UnderflowKeepsSign", "-1e-50\n", "-0"},
+        {"LargestFiniteProduct", "5.6e36\n", "3.36e+38"},
+        {"ProductOverflows", "5.7e36\n", "inf"},
+        {"InputOverflows", "1e39\n", "inf"},
+        {"NegativeInputOverflows", "-1e39\n", "-inf"},
+        {"LeadingBlanksTabsAndEmptyLines", " \t\n\n\v\f\r 3\n", "180"},
+        {"PlusSign", "+3\n", "180"},
+        {"LeadingPoint", ".5\n", "30"},
+        {"TrailingPoint", "5.\n", "300"},
+        {"LeadingZeros", "007\n", "420"},
+        {"RestOfLineIgnored", "2.5h\n", "150"},
+        {"SecondPointEndsNumber", "1.2.3\n", "72"},
+        {"CommaEndsNumber", "1,5\n", "60"},
+        {"NoHexadecimal", "0x1A\n", "0"},
+        {"NotANumber", "abc\n", "0"},
+        {"NoInfinity", "inf\n", "0"},
+        {"NoNaN", "nan\n", "0"},
+        {"NoBlankAfterSign", "- 3\n", "0"},
+        {"DoubleSign", "--3\n", "0"},
+        {"DanglingExponent", "1.5e\n", "0"},
+        {"NumberAtEndOfInput", "2", "120"},
+        {"EmptyInput", "", "0"},
+        {"OnlyWhiteSpace", " \n\t\n\n", "0"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, ConversionTest, testing::ValuesIn(conversions),
+                         [](const auto &info) {
+	                         return std::string(info.param.name);
+                         });
+
+TEST(PipeRun, WritesExactBytes)
+{
+	auto result = run("2\n");
+	/* 61 bytes before the read, then the result on the prompt's line. */
+	const std::string expected = "---- ---- ---- ----\n"
+	                             "tavrok\n"
+	                             "---- ---- ---- ----\n"
+	                             "\n"
+	                             "Enter hours: "
+	                             "Minutes: 120\n";
+	EXPECT_EQ(result.output, expected);
+	EXPECT_EQ(result.errors, "");
+	EXPECT_EQ(describe_status(result.status), "exit 0");
+}
+
+TEST(PipeRun, PromptArrivesBeforeAnyInput)
+{
+	Child child;
+	EXPECT_EQ(child.read_output(banner.size(), 5s), banner);
+	EXPECT_TRUE(child.running());
+	child.write_input("2\n");
+	child.close_input();
+	EXPECT_EQ(child.read_all_output(), "Minutes: 120\n");
+	EXPECT_EQ(describe_status(child.wait()), "exit 0");
+}
+
+TEST(PipeRun, WaitsAcrossEmptyLines)
+{
+	Child child;
+	child.write_input("\n\n \t\n\n");
+	EXPECT_EQ(child.read_output(banner.size(), 5s), banner);
+	std::this_thread::sleep_for(300ms);
+	EXPECT_TRUE(child.running());
+	child.write_input("3\n");
+	child.close_input();
+	EXPECT_EQ(child.read_all_output(), "Minutes: 180\n");
+	EXPECT_EQ(describe_status(child.wait()), "exit 0");
+}
+
+TEST(PipeRun, IgnoresArgumentsAndLocale)
+{
+	const char *german = "de_DE.UTF-8";
+	locale_t available = newlocale(LC_ALL_MASK, german, locale_t{});
+	if (available == locale_t{})
+		GTEST_SKIP() << german << " is not installed, so a program "
+		             << "that honoured it could not be told apart";
+	freelocale(available);
+
+	Launch launch;
+	launch.args = {"--help", "-h", "2"};
+	launch.env = {std::string("LC_ALL=") + german,
+	              std::string("LANG=") + german,
+	              std::string("LC_NUMERIC=") + german};
+	/* A German locale would read the comma as a decimal point and group
+	 * the digits of the result. */
+	auto result = run("16666,5\n", launch);
+	EXPECT_EQ(result.output, banner + "Minutes: 999960\n");
+	EXPECT_EQ(result.errors, "");
+	EXPECT_EQ(describe_status(result.status), "exit 0");
+}
+
+} // namespace
