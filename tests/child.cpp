@@ -99,7 +99,7 @@ Child::Child(const Launch &launch)
 	/* The child may exit before it has read all we write to it. */
 	std::signal(SIGPIPE, SIG_IGN);
 
-	std::vector<std::string> argv_strings{TAVROK_PATH};
+	std::vector<std::string> argv_strings{launch.program};
 	argv_strings.insert(argv_strings.end(), launch.args.begin(),
 	                    launch.args.end());
 	auto env_strings = merged_environment(launch.env);
@@ -137,7 +137,7 @@ Child::Child(const Launch &launch)
 			dup2(out[1], 1);
 		else
 			close(1);
-		execve(argv[0], argv.data(), envp.data());
+		execvpe(argv[0], argv.data(), envp.data());
 		_exit(127);
 	}
 	close(in[0]);

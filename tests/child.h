@@ -19,6 +19,8 @@ enum class Output {
 };
 
 struct Launch {
+	/* A path, or a name looked up in PATH. */
+	std::string program = TAVROK_PATH;
 	std::vector<std::string> args;
 	/* NAME=VALUE entries set on top of the test's own environment. */
 	std::vector<std::string> env;
@@ -26,8 +28,8 @@ struct Launch {
 	bool ignore_sigpipe = false;
 };
 
-/* A running tavrok with its standard input and error, and usually its
- * standard output, connected to pipes held here. */
+/* A running program, tavrok unless told otherwise, with its standard input and
+ * error, and usually its standard output, connected to pipes held here. */
 class Child
 {
 public:

@@ -1,6 +1,6 @@
 #include <cerrno>
-#include <cstring>
 #include <chrono>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
