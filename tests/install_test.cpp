@@ -5,7 +5,6 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
-#include <sys/wait.h>
 
 namespace
 {
@@ -27,6 +26,7 @@ protected:
 		        (fs::temp_directory_path() / "tavrok-install-XXXXXX");
 		ASSERT_NE(mkdtemp(pattern.data()), nullptr);
 		prefix = pattern;
+		manual = prefix / "share" / "man" / "man1" / "tavrok.1";
 
 		Launch install;
 		install.program = CMAKE_COMMAND_PATH;
@@ -47,13 +47,13 @@ protected:
 	}
 
 	static inline fs::path prefix;
+	static inline fs::path manual;
 	static inline Result installation;
 };
 
 TEST_F(Installed, PutsExecutableAndManualInPlace)
 {
 	const auto executable = prefix / "bin" / "tavrok";
-	const auto manual = prefix / "share" / "man" / "man1" / "tavrok.1";
 
 	ASSERT_TRUE(fs::is_regular_file(executable));
 	EXPECT_NE(fs::status(executable).permissions() & fs::perms::owner_exec,
@@ -75,8 +75,7 @@ TEST_F(Installed, ManualRendersWithoutWarnings)
 
 	Launch groff;
 	groff.program = "groff";
-	groff.args = {"-man", "-ww", "-z",
-	              prefix / "share" / "man" / "man1" / "tavrok.1"};
+	groff.args = {"-man", "-ww", "-z", manual};
 	auto result = run("", groff);
 	EXPECT_EQ(result.errors, "");
 	EXPECT_EQ(result.output, "");
