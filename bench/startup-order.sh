@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# Writes startup.order, the functions that one run of tavrok executes in the
+# order of their first use, for lld's --symbol-ordering-file. Run it after a
+# change of compiler or C/C++ library, then rebuild.
+#
+# usage: bench/startup-order.sh [OUTPUT]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+output=${1:-startup.order}
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# The names come from a link without the ordering, so that an old file has
+# no say in the new one.
+cmake -S . -B "$work/build" -DTAVROK_STARTUP_ORDER=OFF -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$work/build" --target tavrok steptrace >/dev/null
+tavrok=$work/build/tavrok
+
+# Traced natively rather than under valgrind, whose processor is not this
+# one: it would pick other string function variants, and having no vDSO,
+# it skips the C library's set-up of it.
+echo 1.5 >"$work/input"
+"$work/build/bench/steptrace" "$work/trace" "$tavrok" <"$work/input" >/dev/null
+
+objdump -h "$tavrok" | awk '$2 == ".text" { print $4, $3 }' >"$work/text"
+nm --defined-only --no-demangle --numeric-sort --print-size "$tavrok" >"$work/symbols"
+
+awk '
+function hex(s,    i, n) {
+	n = 0
+	s = tolower(s)
+	for (i = 1; i <= length(s); i++)
+		n = n * 16 + index("0123456789abcdef", substr(s, i, 1)) - 1
+	return n
+}
+# The part of a glibc string function name before its instruction-set
+# suffix: __memmove_avx_unaligned_erms belongs to __memmove.
+function family(name) {
+	if (match(name, /_(sse2|ssse3|sse4_1|sse4_2|avx|avx2|evex|avx512[a-z]*)(_|$)/))
+		return substr(name, 1, RSTART - 1)
+	return ""
+}
+function emit(name) {
+	if (!(name in done)) {
+		done[name] = 1
+		print name
+	}
+}
+FILENAME == ARGV[1] {
+	text_start = hex($1)
+	text_end = text_start + hex($2)
+	next
+}
+FILENAME == ARGV[2] {
+	size = NF == 4 ? hex($2) : 0
+	if ($(NF - 1) !~ /^[TtWwi]$/)
+		next
+	a = hex($1)
+	if (a < text_start || a >= text_end)
+		next
+	if (n == 0 || a != start[n]) {
+		start[++n] = a
+		end[n] = a
+	}
+	if (a + size > end[n])
+		end[n] = a + size
+	# The resolver of an indirect function is ordered under its own name.
+	if ($(NF - 1) == "i")
+		aliases_i[n] = aliases_i[n] " " $NF
+	else
+		aliases[n] = aliases[n] " " $NF
+	f = family($NF)
+	if (f != "")
+		members[f] = members[f] " " $NF
+	next
+}
+{
+	a = hex($1)
+	if (a in found)
+		next
+	lo = 1
+	hi = n
+	while (lo < hi) {
+		mid = int((lo + hi + 1) / 2)
+		if (start[mid] <= a)
+			lo = mid
+		else
+			hi = mid - 1
+	}
+	found[a] = lo
+	if (n == 0 || start[lo] > a || (end[lo] > start[lo] && a >= end[lo]))
+		next
+	if (lo in used)
+		next
+	used[lo] = 1
+	k = split(aliases[lo] != "" ? aliases[lo] : aliases_i[lo], names, " ")
+	for (i = 1; i <= k; i++) {
+		emit(names[i])
+		# Another processor picks another variant of a string
+		# function, so all of them go in.
+		f = family(names[i])
+		if (f != "" && !(f in expanded)) {
+			expanded[f] = 1
+			m = split(members[f], variants, " ")
+			for (j = 1; j <= m; j++)
+				emit(variants[j])
+		}
+	}
+}
+' "$work/text" "$work/symbols" "$work/trace" >"$work/order"
+
+[[ -s $work/order ]] || { echo "startup-order.sh: no functions found in the trace" >&2; exit 1; }
+mv "$work/order" "$output"
+echo "startup-order.sh: $(wc -l <"$output") functions written to $output"

@@ -1,0 +1,199 @@
+/*
+ * Starts programs over and over in interleaved rounds and prints, for each,
+ * the median wall time, minor page faults and peak resident memory of one
+ * run, and the median of the per-round ratios of the first program's wall
+ * time to its own.
+ *
+ * usage: startup RUNS LABEL PROGRAM [ARG...] [-- LABEL PROGRAM [ARG...]]...
+ *
+ * Each run reads "1.5\n" from a file and writes to /dev/null.
+ */
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+extern char **environ;
+
+namespace
+{
+
+constexpr int peak_runs = 9;
+
+struct Program {
+	std::string label;
+	std::vector<char *> argv;
+	std::vector<double> wall_us;
+	std::vector<double> faults;
+	std::vector<double> ratio;
+	std::vector<double> peak_kib;
+};
+
+struct Sample {
+	double wall_us;
+	long faults;
+};
+
+[[noreturn]] void die(const std::string &what, int error)
+{
+	std::fprintf(stderr, "startup: %s: %s\n", what.c_str(),
+	             std::strerror(error));
+	std::exit(1);
+}
+
+[[noreturn]] void usage()
+{
+	std::fputs("usage: startup RUNS LABEL PROGRAM [ARG...] "
+	           "[-- LABEL PROGRAM [ARG...]]...\n",
+	           stderr);
+	std::exit(2);
+}
+
+double seconds(const timespec &t)
+{
+	return static_cast<double>(t.tv_sec) +
+	       static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+rusage reap(const Program &program, pid_t pid)
+{
+	int status;
+	rusage usage;
+	while (wait4(pid, &status, 0, &usage) < 0)
+		if (errno != EINTR)
+			die("wait4", errno);
+	/* A run that failed may have skipped the very work being measured. */
+	if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+		std::fprintf(stderr, "startup: %s did not exit 0\n",
+		             program.label.c_str());
+		std::exit(1);
+	}
+	return usage;
+}
+
+Sample run_once(const Program &program,
+                const posix_spawn_file_actions_t &actions, int input)
+{
+	if (lseek(input, 0, SEEK_SET) < 0)
+		die("input", errno);
+
+	timespec start, end;
+	clock_gettime(CLOCK_MONOTONIC, &start);
+	pid_t pid;
+	int error = posix_spawnp(&pid, program.argv[0], &actions, nullptr,
+	                         program.argv.data(), environ);
+	if (error != 0)
+		die(program.argv[0], error);
+	const rusage usage = reap(program, pid);
+	clock_gettime(CLOCK_MONOTONIC, &end);
+	return {(seconds(end) - seconds(start)) * 1e6, usage.ru_minflt};
+}
+
+/*
+ * The kernel counts toward a child's peak resident size what its memory
+ * held just before exec. A posix_spawn child shares all of the harness's,
+ * so the peak comes from a forked child instead, which holds only a copy
+ * of the harness's few private pages, taken before the samples pile up.
+ */
+long peak_kib_once(const Program &program, int input, int output)
+{
+	if (lseek(input, 0, SEEK_SET) < 0)
+		die("input", errno);
+	pid_t pid = fork();
+	if (pid < 0)
+		die("fork", errno);
+	if (pid == 0) {
+		if (dup2(input, 0) < 0 || dup2(output, 1) < 0)
+			_exit(127);
+		execvp(program.argv[0], program.argv.data());
+		_exit(127);
+	}
+	return reap(program, pid).ru_maxrss;
+}
+
+double median(std::vector<double> values)
+{
+	auto middle = values.begin() + values.size() / 2;
+	std::nth_element(values.begin(), middle, values.end());
+	return *middle;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+	if (argc < 4)
+		usage();
+	char *end;
+	long runs = std::strtol(argv[1], &end, 10);
+	if (*end != '\0' || runs < 1)
+		usage();
+
+	std::vector<Program> programs;
+	for (int i = 2; i < argc; i++) {
+		Program program;
+		program.label = argv[i++];
+		for (; i < argc && std::strcmp(argv[i], "--") != 0; i++)
+			program.argv.push_back(argv[i]);
+		if (program.argv.empty())
+			usage();
+		program.argv.push_back(nullptr);
+		programs.push_back(std::move(program));
+	}
+
+	char path[] = "/tmp/startup-input-XXXXXX";
+	int input = mkostemp(path, O_CLOEXEC);
+	if (input < 0)
+		die(path, errno);
+	unlink(path);
+	if (write(input, "1.5\n", 4) != 4)
+		die("input", errno);
+	int output = open("/dev/null", O_WRONLY | O_CLOEXEC);
+	if (output < 0)
+		die("/dev/null", errno);
+	posix_spawn_file_actions_t actions;
+	posix_spawn_file_actions_init(&actions);
+	posix_spawn_file_actions_adddup2(&actions, input, 0);
+	posix_spawn_file_actions_adddup2(&actions, output, 1);
+
+	/* These runs also bring every program into the page cache. */
+	for (int run = 0; run < peak_runs; run++)
+		for (auto &program : programs)
+			program.peak_kib.push_back(static_cast<double>(
+			        peak_kib_once(program, input, output)));
+
+	std::vector<Sample> samples(programs.size());
+	for (long round = 0; round < runs; round++) {
+		for (std::size_t i = 0; i < programs.size(); i++)
+			samples[i] = run_once(programs[i], actions, input);
+		for (std::size_t i = 0; i < programs.size(); i++) {
+			auto &program = programs[i];
+			program.wall_us.push_back(samples[i].wall_us);
+			program.faults.push_back(
+			        static_cast<double>(samples[i].faults));
+			program.ratio.push_back(samples[0].wall_us /
+			                        samples[i].wall_us);
+		}
+	}
+
+	std::printf("%ld interleaved rounds, medians of one run\n", runs);
+	std::printf("%-10s %12s %12s %14s %12s\n", "", "wall (us)",
+	            "minor faults", "peak RSS (KiB)",
+	            (programs[0].label + "/it").c_str());
+	for (const auto &program : programs)
+		std::printf("%-10s %12.1f %12.0f %14.0f %12.3f\n",
+		            program.label.c_str(), median(program.wall_us),
+		            median(program.faults), median(program.peak_kib),
+		            median(program.ratio));
+	return 0;
+}
