@@ -77,8 +77,6 @@ FILENAME == ARGV[2] {
 }
 {
 	a = hex($1)
-	if (a in found)
-		next
 	lo = 1
 	hi = n
 	while (lo < hi) {
@@ -88,7 +86,6 @@ FILENAME == ARGV[2] {
 		else
 			hi = mid - 1
 	}
-	found[a] = lo
 	if (n == 0 || start[lo] > a || (end[lo] > start[lo] && a >= end[lo]))
 		next
 	if (lo in used)

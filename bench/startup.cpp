@@ -35,7 +35,6 @@ struct Program {
 	std::vector<char *> argv;
 	std::vector<double> wall_us;
 	std::vector<double> faults;
-	std::vector<double> ratio;
 	std::vector<double> peak_kib;
 };
 
@@ -172,17 +171,12 @@ int main(int argc, char **argv)
 			program.peak_kib.push_back(static_cast<double>(
 			        peak_kib_once(program, input, output)));
 
-	std::vector<Sample> samples(programs.size());
 	for (long round = 0; round < runs; round++) {
-		for (std::size_t i = 0; i < programs.size(); i++)
-			samples[i] = run_once(programs[i], actions, input);
-		for (std::size_t i = 0; i < programs.size(); i++) {
-			auto &program = programs[i];
-			program.wall_us.push_back(samples[i].wall_us);
+		for (auto &program : programs) {
+			const Sample sample = run_once(program, actions, input);
+			program.wall_us.push_back(sample.wall_us);
 			program.faults.push_back(
-			        static_cast<double>(samples[i].faults));
-			program.ratio.push_back(samples[0].wall_us /
-			                        samples[i].wall_us);
+			        static_cast<double>(sample.faults));
 		}
 	}
 
@@ -190,10 +184,16 @@ int main(int argc, char **argv)
 	std::printf("%-10s %12s %12s %14s %12s\n", "", "wall (us)",
 	            "minor faults", "peak RSS (KiB)",
 	            (programs[0].label + "/it").c_str());
-	for (const auto &program : programs)
+	for (const auto &program : programs) {
+		std::vector<double> ratio;
+		for (std::size_t round = 0; round < program.wall_us.size();
+		     round++)
+			ratio.push_back(programs[0].wall_us[round] /
+			                program.wall_us[round]);
 		std::printf("%-10s %12.1f %12.0f %14.0f %12.3f\n",
 		            program.label.c_str(), median(program.wall_us),
 		            median(program.faults), median(program.peak_kib),
-		            median(program.ratio));
+		            median(ratio));
+	}
 	return 0;
 }
