@@ -80,26 +80,51 @@ TEST(StartupOrder, KeepsStartupFunctionsTogether)
 	ASSERT_TRUE(file) << "cannot open " << TAVROK_PATH;
 	const auto held = functions({std::istreambuf_iterator<char>(file), {}});
 
+	/*
+	 * Each library's names are counted apart, so that one library's
+	 * names cannot make up for another's that the file no longer matches,
+	 * as when the C library's names all match under another C++ library.
+	 * The C++ runtime's names are the mangled ones.
+	 */
+	struct Library {
+		const char *what;
+		std::size_t named = 0;
+		std::size_t present = 0;
+	};
+	Library cxx{"C++ runtime"}, rest{"C library"};
 	Elf64_Addr low = ~Elf64_Addr{0}, high = 0;
-	std::size_t present = 0;
 	for (const auto &name : names) {
+		Library &library = name.rfind("_Z", 0) == 0 ? cxx : rest;
+		library.named++;
 		auto function = held.find(name);
 		if (function == held.end())
 			continue;
-		present++;
+		library.present++;
 		low = std::min(low, function->second.start);
 		high = std::max(high, function->second.end);
 	}
-	ASSERT_GT(present, names.size() / 2)
-	        << "only " << present << " of the " << names.size()
-	        << " functions in " << STARTUP_ORDER_PATH
-	        << " are in tavrok: regenerate the file with "
-	           "bench/startup-order.sh";
+	bool matched = true;
+	for (const auto &library : {cxx, rest}) {
+		const std::size_t missing = library.named - library.present;
+		if (library.named == 0 || missing * 10 > library.named) {
+			ADD_FAILURE()
+			        << "only " << library.present << " of the "
+			        << library.named << " " << library.what
+			        << " functions in " << STARTUP_ORDER_PATH
+			        << " are in tavrok, where nine in ten "
+			           "should be: regenerate the file with "
+			           "bench/startup-order.sh";
+			matched = false;
+		}
+	}
+	if (!matched)
+		return;
 
 	/* Unordered, the same functions spread over about a megabyte. */
 	constexpr Elf64_Addr limit = 512 * 1024;
 	EXPECT_LE(high - low, limit)
-	        << present << " functions named in the ordering file lie over "
+	        << cxx.present + rest.present
+	        << " functions named in the ordering file lie over "
 	        << (high - low) / 1024 << " KiB: the ordering was not applied";
 }
 
