@@ -1,19 +1,37 @@
 #!/usr/bin/env bash
 # Writes startup.order, the functions that one run of tavrok executes in the
 # order of their first use, for lld's --symbol-ordering-file. Run it after a
-# change of compiler or C/C++ library, then rebuild.
+# change of compiler or C/C++ library, then rebuild. It builds with the
+# compiler and flags that the build tree was configured with, since each
+# toolchain runs functions of its own.
 #
-# usage: bench/startup-order.sh [OUTPUT]
+# usage: bench/startup-order.sh [OUTPUT] [BUILD]
+#   OUTPUT  the file to write, startup.order by default
+#   BUILD   the configured build tree, build by default
 set -euo pipefail
-cd "$(dirname "$0")/.."
-output=${1:-startup.order}
+root=$(cd "$(dirname "$0")/.." && pwd)
+output=$(realpath -m "${1:-$root/startup.order}")
+build=$(realpath -m "${2:-$root/build}")
+cache=$build/CMakeCache.txt
+[[ -f $cache ]] || {
+	echo "startup-order.sh: $cache not found: configure the build first (cmake -S . -B build)" >&2
+	exit 2
+}
+cached() {
+	sed -n "s/^$1:[A-Z]*=//p" "$cache"
+}
+cd "$root"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # The names come from a link without the ordering, so that an old file has
 # no say in the new one.
-cmake -S . -B "$work/build" -DTAVROK_STARTUP_ORDER=OFF -DBUILD_TESTING=OFF >/dev/null
+cmake -S . -B "$work/build" -DTAVROK_STARTUP_ORDER=OFF -DBUILD_TESTING=OFF \
+	-DCMAKE_BUILD_TYPE="$(cached CMAKE_BUILD_TYPE)" \
+	-DCMAKE_CXX_COMPILER="$(cached CMAKE_CXX_COMPILER)" \
+	-DCMAKE_CXX_FLAGS="$(cached CMAKE_CXX_FLAGS)" \
+	-DCMAKE_EXE_LINKER_FLAGS="$(cached CMAKE_EXE_LINKER_FLAGS)" >/dev/null
 cmake --build "$work/build" --target tavrok steptrace >/dev/null
 tavrok=$work/build/tavrok
 
