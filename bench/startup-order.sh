@@ -41,17 +41,13 @@ tavrok=$work/build/tavrok
 echo 1.5 >"$work/input"
 "$work/build/bench/steptrace" "$work/trace" "$tavrok" <"$work/input" >/dev/null
 
-objdump -h "$tavrok" | awk '$2 == ".text" { print $4, $3 }' >"$work/text"
-nm --defined-only --no-demangle --numeric-sort --print-size "$tavrok" >"$work/symbols"
+# Addresses in decimal throughout, which awk reads as numbers as they are.
+read -r text_size text_start < <(objdump -h "$tavrok" | awk '$2 == ".text" { print $3, $4 }')
+text_start=$((16#$text_start))
+text_end=$((text_start + 16#$text_size))
+nm --defined-only --no-demangle --numeric-sort --print-size --radix=d "$tavrok" >"$work/symbols"
 
-awk '
-function hex(s,    i, n) {
-	n = 0
-	s = tolower(s)
-	for (i = 1; i <= length(s); i++)
-		n = n * 16 + index("0123456789abcdef", substr(s, i, 1)) - 1
-	return n
-}
+awk -v text_start="$text_start" -v text_end="$text_end" '
 # The part of a glibc string function name before its instruction-set
 # suffix: __memmove_avx_unaligned_erms belongs to __memmove.
 function family(name) {
@@ -66,15 +62,10 @@ function emit(name) {
 	}
 }
 FILENAME == ARGV[1] {
-	text_start = hex($1)
-	text_end = text_start + hex($2)
-	next
-}
-FILENAME == ARGV[2] {
-	size = NF == 4 ? hex($2) : 0
+	size = NF == 4 ? $2 + 0 : 0
 	if ($(NF - 1) !~ /^[TtWwi]$/)
 		next
-	a = hex($1)
+	a = $1 + 0
 	if (a < text_start || a >= text_end)
 		next
 	if (n == 0 || a != start[n]) {
@@ -94,7 +85,7 @@ FILENAME == ARGV[2] {
 	next
 }
 {
-	a = hex($1)
+	a = $1 + 0
 	lo = 1
 	hi = n
 	while (lo < hi) {
@@ -123,7 +114,7 @@ FILENAME == ARGV[2] {
 		}
 	}
 }
-' "$work/text" "$work/symbols" "$work/trace" >"$work/order"
+' "$work/symbols" "$work/trace" >"$work/order"
 
 [[ -s $work/order ]] || { echo "startup-order.sh: no functions found in the trace" >&2; exit 1; }
 mv "$work/order" "$output"

@@ -1,6 +1,6 @@
 /*
  * Runs a program one instruction at a time and writes each instruction
- * address, in hexadecimal, the first time that it runs: the code a run
+ * address, in decimal, the first time that it runs: the code a run
  * touches, in the order it first touches it, on this very processor.
  *
  * usage: steptrace OUTPUT PROGRAM [ARG...]
@@ -51,7 +51,7 @@ int main(int argc, char **argv)
 		if (signal == 0 &&
 		    ptrace(PTRACE_GETREGS, pid, nullptr, &regs) == 0 &&
 		    seen.insert(regs.rip).second)
-			std::fprintf(output, "%llx\n", regs.rip);
+			std::fprintf(output, "%llu\n", regs.rip);
 		ptrace(PTRACE_SINGLESTEP, pid, nullptr,
 		       reinterpret_cast<void *>(static_cast<long>(signal)));
 	}
