@@ -103,7 +103,6 @@ TEST(StartupOrder, KeepsStartupFunctionsTogether)
 		low = std::min(low, function->second.start);
 		high = std::max(high, function->second.end);
 	}
-	bool matched = true;
 	for (const auto &library : {cxx, rest}) {
 		const std::size_t missing = library.named - library.present;
 		if (library.named == 0 || missing * 10 > library.named) {
@@ -114,10 +113,10 @@ TEST(StartupOrder, KeepsStartupFunctionsTogether)
 			        << " are in tavrok, where nine in ten "
 			           "should be: regenerate the file with "
 			           "bench/startup-order.sh";
-			matched = false;
 		}
 	}
-	if (!matched)
+	/* The span means nothing while the file does not match. */
+	if (HasFailure())
 		return;
 
 	/* Unordered, the same functions spread over about a megabyte. */
