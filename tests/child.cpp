@@ -177,6 +177,11 @@ void Child::close_input()
 	close_fd(input_);
 }
 
+void Child::close_output()
+{
+	close_fd(output_);
+}
+
 std::string Child::read_output(std::size_t size,
                                std::chrono::milliseconds limit)
 {

@@ -40,6 +40,8 @@ public:
 
 	void write_input(std::string_view text);
 	void close_input();
+	/* Leaves the child's standard output pipe without a reader. */
+	void close_output();
 	/* Reads standard output until it holds size bytes, ends, or the
 	 * limit passes. */
 	std::string read_output(std::size_t size,
