@@ -1,8 +1,8 @@
 /*
- * Run when tavrok is configured. tavrok reads its number with the C++
- * library's extraction of a float, so that library must scan and round as
- * tavrok documents. This exits 0 when it does; otherwise it names the
- * first input that it reads differently.
+ * Run by the build before tavrok is linked, and built as tavrok is. tavrok
+ * reads its number with the C++ library's extraction of a float, so that
+ * library must scan and round as tavrok documents. This exits 0 when it
+ * does; otherwise it names the first input that it reads differently.
  */
 #include <cstdio>
 #include <cstring>
@@ -40,13 +40,18 @@ int main()
 		        std::istreambuf_iterator<char>(in.rdbuf()), {});
 		if (std::memcmp(&value, &expected.value, sizeof value) != 0 ||
 		    unread != expected.unread) {
-			std::printf("it reads \"%s\" as %g and leaves \"%s\" "
-			            "unread, where tavrok reads %g and leaves "
-			            "\"%s\"",
-			            expected.input, static_cast<double>(value),
-			            unread.c_str(),
-			            static_cast<double>(expected.value),
-			            expected.unread);
+			std::fprintf(
+			        stderr,
+			        "The C++ library does not read numbers as "
+			        "tavrok documents: it reads \"%s\" as %g "
+			        "and leaves \"%s\" unread, where tavrok "
+			        "reads %g and leaves \"%s\". Build tavrok "
+			        "with GNU libstdc++, which does (with clang, "
+			        "leave out -stdlib=libc++).\n",
+			        expected.input, static_cast<double>(value),
+			        unread.c_str(),
+			        static_cast<double>(expected.value),
+			        expected.unread);
 			return 1;
 		}
 	}
