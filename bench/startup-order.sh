@@ -9,6 +9,7 @@
 #   OUTPUT  the file to write, startup.order by default
 #   BUILD   the configured build tree, build by default
 set -euo pipefail
+(($# <= 2)) || { echo "usage: bench/startup-order.sh [OUTPUT] [BUILD]" >&2; exit 2; }
 root=$(cd "$(dirname "$0")/.." && pwd)
 output=$(realpath -m "${1:-$root/startup.order}")
 build=$(realpath -m "${2:-$root/build}")

@@ -6,12 +6,17 @@
 #
 # usage: bench/startup.sh [RUNS] [BUILD]
 #   RUNS   interleaved rounds, 1000 by default
-#   BUILD  the build tree, build by default
+#   BUILD  the build tree, the project's build/ by default
 set -euo pipefail
-
+usage() {
+	echo "usage: bench/startup.sh [RUNS] [BUILD]" >&2
+	exit 2
+}
+(($# <= 2)) || usage
+root=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-1000}
-build=${2:-build}
-[[ $runs =~ ^[1-9][0-9]*$ ]] || { echo "startup.sh: RUNS must be a positive number" >&2; exit 2; }
+build=$(realpath -m "${2:-$root/build}")
+[[ $runs =~ ^[1-9][0-9]*$ ]] || { echo "startup.sh: RUNS must be a positive number" >&2; usage; }
 for program in tavrok bench/floor bench/startup; do
 	[[ -x $build/$program ]] || { echo "startup.sh: $build/$program is not built" >&2; exit 2; }
 done
