@@ -34,7 +34,7 @@ protected:
 			return;
 		}
 		sandbox = pattern;
-		root = sandbox / "root";
+		const auto root = sandbox / "root";
 		executable = root.string() + INSTALLED_EXECUTABLE;
 		manual = root.string() + INSTALLED_MANUAL;
 
@@ -87,7 +87,6 @@ protected:
 
 	static inline std::string problem;
 	static inline fs::path sandbox;
-	static inline fs::path root;
 	static inline fs::path executable;
 	static inline fs::path manual;
 };
