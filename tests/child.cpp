@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -106,8 +107,10 @@ Child::Child(const Launch &launch)
 	auto argv = pointers(argv_strings);
 	auto envp = pointers(env_strings);
 
-	int in[2], out[2] = {-1, -1}, err[2];
-	if (pipe2(in, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
+	const bool terminal = launch.output == Output::terminal;
+	int in[2] = {-1, -1}, out[2] = {-1, -1}, err[2] = {-1, -1};
+	if (!terminal &&
+	    (pipe2(in, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0))
 		fail("pipe");
 	switch (launch.output) {
 	case Output::pipe:
@@ -121,24 +124,36 @@ Child::Child(const Launch &launch)
 			fail("/dev/full");
 		break;
 	case Output::closed:
+	case Output::terminal:
 		break;
 	}
 	if (launch.output == Output::broken_pipe)
 		close_fd(out[0]);
 
-	pid_ = fork();
+	int screen = -1;
+	pid_ = terminal ? forkpty(&screen, nullptr, nullptr, nullptr) : fork();
 	if (pid_ < 0)
-		fail("fork");
+		fail(terminal ? "forkpty" : "fork");
 	if (pid_ == 0) {
 		std::signal(SIGPIPE, launch.ignore_sigpipe ? SIG_IGN : SIG_DFL);
-		dup2(in[0], 0);
-		dup2(err[1], 2);
-		if (out[1] >= 0)
-			dup2(out[1], 1);
-		else
-			close(1);
+		if (!terminal) {
+			dup2(in[0], 0);
+			dup2(err[1], 2);
+			if (out[1] >= 0)
+				dup2(out[1], 1);
+			else
+				close(1);
+		}
 		execvpe(argv[0], argv.data(), envp.data());
 		_exit(127);
+	}
+	if (terminal) {
+		/* Closing the input must leave the screen readable. */
+		output_ = screen;
+		input_ = fcntl(screen, F_DUPFD_CLOEXEC, 0);
+		if (input_ < 0 || fcntl(screen, F_SETFD, FD_CLOEXEC) != 0)
+			fail("fcntl");
+		return;
 	}
 	close(in[0]);
 	close(err[1]);
@@ -197,6 +212,8 @@ std::string Child::read_all_output()
 
 std::string Child::read_all_errors()
 {
+	if (errors_ < 0)
+		return {};
 	return drain(errors_, std::string::npos,
 	             std::chrono::steady_clock::now() + run_limit);
 }

@@ -1,6 +1,8 @@
 #ifndef TAVROK_TESTS_CHILD_H
 #define TAVROK_TESTS_CHILD_H
 
+#include "tested_build.h"
+
 #include <chrono>
 #include <string>
 #include <string_view>
@@ -16,6 +18,8 @@ enum class Output {
 	closed,
 	/* A pipe whose read end is closed before the child starts. */
 	broken_pipe,
+	/* A new pseudo-terminal, which is then standard input and error too. */
+	terminal,
 };
 
 struct Launch {
@@ -29,7 +33,8 @@ struct Launch {
 };
 
 /* A running program, tavrok unless told otherwise, with its standard input and
- * error, and usually its standard output, connected to pipes held here. */
+ * error, and usually its standard output, connected to pipes held here, or
+ * all three on one pseudo-terminal. */
 class Child
 {
 public:
@@ -72,5 +77,14 @@ Result run(std::string_view input, const Launch &launch = {});
 
 /* "exit 0", "signal 13" and the like, so that failures read plainly. */
 std::string describe_status(int status);
+
+/* Names each case of a parameterised test after the name in its row. */
+struct CaseName {
+	template <typename TestInfo>
+	std::string operator()(const TestInfo &test) const
+	{
+		return test.param.name;
+	}
+};
 
 #endif

@@ -73,30 +73,14 @@ const Conversion conversions[] = {
         {"NoBlankAfterSign", "- 3\n", "0"},
         {"DoubleSign", "--3\n", "0"},
         {"DanglingExponent", "1.5e\n", "0"},
+        {"PromptAndResultShareALine", "2\n", "120"},
         {"NumberAtEndOfInput", "2", "120"},
         {"EmptyInput", "", "0"},
         {"OnlyWhiteSpace", " \n\t\n\n", "0"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ConversionTest, testing::ValuesIn(conversions),
-                         [](const auto &info) {
-	                         return std::string(info.param.name);
-                         });
-
-TEST(PipeRun, WritesExactBytes)
-{
-	auto result = run("2\n");
-	/* 61 bytes before the read, then the result on the prompt's line. */
-	const std::string expected = "---- ---- ---- ----\n"
-	                             "tavrok\n"
-	                             "---- ---- ---- ----\n"
-	                             "\n"
-	                             "Enter hours: "
-	                             "Minutes: 120\n";
-	EXPECT_EQ(result.output, expected);
-	EXPECT_EQ(result.errors, "");
-	EXPECT_EQ(describe_status(result.status), "exit 0");
-}
+                         CaseName());
 
 TEST(PipeRun, PromptArrivesBeforeAnyInput)
 {
@@ -122,7 +106,17 @@ TEST(PipeRun, WaitsAcrossEmptyLines)
 	EXPECT_EQ(describe_status(child.wait()), "exit 0");
 }
 
-TEST(PipeRun, IgnoresArgumentsAndLocale)
+TEST(PipeRun, IgnoresArguments)
+{
+	Launch launch;
+	launch.args = {"--help", "-h", "--version", "-", "2"};
+	auto result = run("1.5\n", launch);
+	EXPECT_EQ(result.output, banner + "Minutes: 90\n");
+	EXPECT_EQ(result.errors, "");
+	EXPECT_EQ(describe_status(result.status), "exit 0");
+}
+
+TEST(PipeRun, IgnoresLocale)
 {
 	const char *german = "de_DE.UTF-8";
 	locale_t available = newlocale(LC_ALL_MASK, german, locale_t{});
@@ -132,7 +126,6 @@ TEST(PipeRun, IgnoresArgumentsAndLocale)
 	freelocale(available);
 
 	Launch launch;
-	launch.args = {"--help", "-h", "2"};
 	launch.env = {std::string("LC_ALL=") + german,
 	              std::string("LANG=") + german,
 	              std::string("LC_NUMERIC=") + german};

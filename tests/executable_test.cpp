@@ -1,3 +1,5 @@
+#include "tested_build.h"
+
 #include <elf.h>
 #include <fstream>
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #include "child.h"
+#include "tested_build.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -19,8 +20,11 @@ std::string contents(const fs::path &path)
 }
 
 /*
- * Installs the build into a directory of its own through DESTDIR, which
- * holds whatever the install directories are, absolute ones included.
+ * Installs the build's component into a directory of its own through
+ * DESTDIR, which holds whatever the install directories are, absolute ones
+ * included. Installing one component writes that component's manifest,
+ * not the install_manifest.txt of a user's install; the test reads it and
+ * then puts back what a user's install of the component had left there.
  */
 class Installed : public testing::Test
 {
@@ -38,36 +42,28 @@ protected:
 		executable = root.string() + INSTALLED_EXECUTABLE;
 		manual = root.string() + INSTALLED_MANUAL;
 
-		/*
-		 * cmake --install always rewrites the build tree's
-		 * install_manifest.txt, which would then list files in this
-		 * deleted directory instead of a user's real install. A copy
-		 * of the install script writes its manifest here instead.
-		 */
-		const std::string build_manifest =
-		        "\"" BUILD_DIR "/${CMAKE_INSTALL_MANIFEST}\"";
-		std::string script =
-		        contents(fs::path(BUILD_DIR) / "cmake_install.cmake");
-		const auto at = script.find(build_manifest);
-		if (at == std::string::npos ||
-		    script.find(build_manifest, at + 1) != std::string::npos) {
-			problem = "cmake_install.cmake does not write " +
-			          build_manifest + " once";
-			return;
-		}
-		script.replace(at, build_manifest.size(),
-		               "\"" + sandbox.string() +
-		                       "/${CMAKE_INSTALL_MANIFEST}\"");
-		const auto script_path = sandbox / "cmake_install.cmake";
-		std::ofstream(script_path) << script;
+		const fs::path build_manifest =
+		        fs::path(BUILD_DIR) /
+		        "install_manifest_" INSTALL_COMPONENT ".txt";
+		const bool had_manifest = fs::exists(build_manifest);
+		const std::string users_manifest = contents(build_manifest);
 
 		Launch install;
 		install.program = CMAKE_COMMAND_PATH;
-		install.args = {"-DCMAKE_INSTALL_CONFIG_NAME=" BUILD_CONFIG,
-		                "-DCMAKE_INSTALL_DO_STRIP=1", "-P",
-		                script_path};
+		install.args = {"--install", BUILD_DIR, "--component",
+		                INSTALL_COMPONENT, "--strip"};
+		if (*BUILD_CONFIG != '\0')
+			install.args.insert(install.args.end(),
+			                    {"--config", BUILD_CONFIG});
 		install.env = {"DESTDIR=" + root.string()};
 		auto installation = run("", install);
+
+		manifest = contents(build_manifest);
+		if (had_manifest)
+			std::ofstream(build_manifest, std::ios::binary)
+			        << users_manifest;
+		else
+			fs::remove(build_manifest);
 		if (describe_status(installation.status) != "exit 0")
 			problem = "the install failed with " +
 			          describe_status(installation.status) + ":\n" +
@@ -89,6 +85,7 @@ protected:
 	static inline fs::path sandbox;
 	static inline fs::path executable;
 	static inline fs::path manual;
+	static inline std::string manifest;
 };
 
 TEST_F(Installed, PutsExecutableAndManualInPlace)
@@ -98,8 +95,7 @@ TEST_F(Installed, PutsExecutableAndManualInPlace)
 	          fs::perms::none);
 	EXPECT_EQ(contents(manual), contents(MANUAL_PAGE));
 	/* The manifest leaves out DESTDIR, whose copies were found above. */
-	EXPECT_EQ(contents(sandbox / "install_manifest.txt"),
-	          INSTALLED_EXECUTABLE "\n" INSTALLED_MANUAL);
+	EXPECT_EQ(manifest, INSTALLED_EXECUTABLE "\n" INSTALLED_MANUAL);
 
 	Launch installed;
 	installed.program = executable;

@@ -64,8 +64,6 @@ const OutputFailure failures[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, OutputFailureTest, testing::ValuesIn(failures),
-                         [](const auto &info) {
-	                         return std::string(info.param.name);
-                         });
+                         CaseName());
 
 } // namespace

@@ -1,3 +1,5 @@
+#include "tested_build.h"
+
 #include <algorithm>
 #include <elf.h>
 #include <fstream>
