@@ -1,8 +1,8 @@
 /*
  * Starts programs over and over in interleaved rounds and prints, for each,
  * the median wall time, minor page faults and peak resident memory of one
- * run, and the median of the per-round ratios of the first program's wall
- * time to its own.
+ * run, and the median of the per-round ratios of its wall time to the
+ * first program's.
  *
  * usage: startup RUNS LABEL PROGRAM [ARG...] [-- LABEL PROGRAM [ARG...]]...
  *
@@ -183,13 +183,13 @@ int main(int argc, char **argv)
 	std::printf("%ld interleaved rounds, medians of one run\n", runs);
 	std::printf("%-10s %12s %12s %14s %12s\n", "", "wall (us)",
 	            "minor faults", "peak RSS (KiB)",
-	            (programs[0].label + "/it").c_str());
+	            ("/ " + programs[0].label).c_str());
 	for (const auto &program : programs) {
 		std::vector<double> ratio;
 		for (std::size_t round = 0; round < program.wall_us.size();
 		     round++)
-			ratio.push_back(programs[0].wall_us[round] /
-			                program.wall_us[round]);
+			ratio.push_back(program.wall_us[round] /
+			                programs[0].wall_us[round]);
 		std::printf("%-10s %12.1f %12.0f %14.0f %12.3f\n",
 		            program.label.c_str(), median(program.wall_us),
 		            median(program.faults), median(program.peak_kib),

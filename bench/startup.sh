@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # What one start of tavrok costs, beside the floor (the least program that
-# writes the same bytes) and an awk one-liner doing the same conversion:
-# wall time, minor page faults and peak memory from the harness, and where
-# valgrind is installed, user-space instructions.
+# writes the same bytes), tavrok linked without the start-up ordering, and
+# an awk one-liner doing the same conversion: wall time, minor page faults
+# and peak memory from the harness, and where valgrind is installed,
+# user-space instructions.
 #
 # usage: bench/startup.sh [RUNS] [BUILD]
 #   RUNS   interleaved rounds, 1000 by default
-#   BUILD  the build tree, the project's build/ by default
+#   BUILD  a configured single-config build tree, the project's build/ by
+#          default; what the benchmark needs is built in it
 set -euo pipefail
+script=startup.sh
 usage() {
 	echo "usage: bench/startup.sh [RUNS] [BUILD]" >&2
 	exit 2
@@ -17,9 +20,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-1000}
 build=$(realpath -m "${2:-$root/build}")
 [[ $runs =~ ^[1-9][0-9]*$ ]] || { echo "startup.sh: RUNS must be a positive number" >&2; usage; }
-for program in tavrok bench/floor bench/startup; do
-	[[ -x $build/$program ]] || { echo "startup.sh: $build/$program is not built" >&2; exit 2; }
-done
+source "$root/bench/tree.sh"
+
+cmake --build "$build" --target tavrok floor startup >/dev/null
+unordered=$(build_unordered)
 
 awk_program='BEGIN {
 	printf "---- ---- ---- ----\ntavrok\n---- ---- ---- ----\n\nEnter hours: "
@@ -28,8 +32,9 @@ awk_program='BEGIN {
 awk_name=$(basename "$(readlink -f "$(command -v awk)")")
 
 "$build/bench/startup" "$runs" \
-	tavrok "$build/tavrok" -- \
 	floor "$build/bench/floor" -- \
+	tavrok "$build/tavrok" -- \
+	unordered "$unordered" -- \
 	"$awk_name" awk "$awk_program"
 
 instructions() {
@@ -40,7 +45,8 @@ instructions() {
 
 echo
 printf '%-10s %12s %14s\n' "" instructions "size (bytes)"
-printf '%-10s %12s %14s\n' tavrok "$(instructions "$build/tavrok")" "$(stat -c %s "$build/tavrok")"
-printf '%-10s %12s %14s\n' floor "$(instructions "$build/bench/floor")" "$(stat -c %s "$build/bench/floor")"
+for program in floor:"$build/bench/floor" tavrok:"$build/tavrok" unordered:"$unordered"; do
+	printf '%-10s %12s %14s\n' "${program%%:*}" "$(instructions "${program#*:}")" "$(stat -c %s "${program#*:}")"
+done
 # Its shared libraries would count too, so no size is given for awk.
 printf '%-10s %12s %14s\n' "$awk_name" "$(instructions awk "$awk_program")" -

@@ -75,8 +75,10 @@ TEST(StartupOrder, KeepsStartupFunctionsTogether)
 	std::ifstream order(STARTUP_ORDER_PATH);
 	ASSERT_TRUE(order) << "cannot open " << STARTUP_ORDER_PATH;
 	std::vector<std::string> names;
+	/* lld skips comment lines, such as the one that heads the file. */
 	for (std::string name; std::getline(order, name);)
-		names.push_back(name);
+		if (name.rfind('#', 0) != 0)
+			names.push_back(name);
 
 	std::ifstream file(TAVROK_PATH, std::ios::binary);
 	ASSERT_TRUE(file) << "cannot open " << TAVROK_PATH;
