@@ -82,6 +82,43 @@ const Conversion conversions[] = {
 INSTANTIATE_TEST_SUITE_P(Table, ConversionTest, testing::ValuesIn(conversions),
                          CaseName());
 
+struct UnreadableInput {
+	const char *name;
+	/* How the shell sets up tavrok's standard input. */
+	const char *redirection;
+};
+
+void PrintTo(const UnreadableInput &u, std::ostream *os)
+{
+	*os << u.name;
+}
+
+class UnreadableInputTest : public testing::TestWithParam<UnreadableInput>
+{
+};
+
+/* A read error counts as the end of input, before any number. */
+TEST_P(UnreadableInputTest, ReadsZero)
+{
+	Launch launch;
+	launch.program = "sh";
+	launch.args = {"-c",
+	               std::string("exec \"$0\" ") + GetParam().redirection,
+	               TAVROK_PATH};
+	auto result = run("", launch);
+	EXPECT_EQ(result.output, banner + "Minutes: 0\n");
+	EXPECT_EQ(result.errors, "");
+	EXPECT_EQ(describe_status(result.status), "exit 0");
+}
+
+const UnreadableInput unreadable_inputs[] = {
+        {"Directory", "</"},
+        {"Closed", "<&-"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, UnreadableInputTest,
+                         testing::ValuesIn(unreadable_inputs), CaseName());
+
 TEST(PipeRun, PromptArrivesBeforeAnyInput)
 {
 	Child child;
