@@ -9,8 +9,11 @@ die() {
 
 cache=$build/CMakeCache.txt
 [[ -f $cache ]] || die "$cache not found: configure the build first (cmake -S . -B build)"
+cached_in() {
+	sed -n "s/^$2:[A-Z]*=//p" "$1"
+}
 cached() {
-	sed -n "s/^$1:[A-Z]*=//p" "$cache"
+	cached_in "$cache" "$1"
 }
 # A multi-config tree holds each program once per configuration, and
 # nothing says which one to measure.
@@ -24,6 +27,11 @@ build_unordered() {
 	local config CONFIG tree=$build/bench/unordered
 	config=$(cached CMAKE_BUILD_TYPE)
 	CONFIG=${config^^}
+	# CMake would otherwise start the tree anew itself, with a warning.
+	if [[ -f $tree/CMakeCache.txt &&
+		$(cached_in "$tree/CMakeCache.txt" CMAKE_CXX_COMPILER) != "$(cached CMAKE_CXX_COMPILER)" ]]; then
+		rm -rf "$tree"
+	fi
 	cmake -S "$root" -B "$tree" -G "$(cached CMAKE_GENERATOR)" \
 		-DTAVROK_STARTUP_ORDER=OFF -DBUILD_TESTING=OFF \
 		-DCMAKE_BUILD_TYPE="$config" \
