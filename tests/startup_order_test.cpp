@@ -68,9 +68,11 @@ TEST(StartupOrder, KeepsStartupFunctionsTogether)
 {
 	if (!STARTUP_ORDERED)
 		GTEST_SKIP()
-		        << "tavrok was linked without lld (ld.lld not found, "
-		           "or TAVROK_STARTUP_ORDER=OFF), so the start-up "
-		           "ordering is not applied";
+		        << "tavrok was linked without lld (ld.lld not found or "
+		           "not able to link with these flags, or "
+		           "TAVROK_STARTUP_ORDER=OFF), so the start-up "
+		           "ordering "
+		           "is not applied";
 
 	std::ifstream order(STARTUP_ORDER_PATH);
 	ASSERT_TRUE(order) << "cannot open " << STARTUP_ORDER_PATH;
