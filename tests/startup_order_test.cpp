@@ -71,8 +71,7 @@ TEST(StartupOrder, KeepsStartupFunctionsTogether)
 		        << "tavrok was linked without lld (ld.lld not found or "
 		           "not able to link with these flags, or "
 		           "TAVROK_STARTUP_ORDER=OFF), so the start-up "
-		           "ordering "
-		           "is not applied";
+		           "ordering is not applied";
 
 	std::ifstream order(STARTUP_ORDER_PATH);
 	ASSERT_TRUE(order) << "cannot open " << STARTUP_ORDER_PATH;
