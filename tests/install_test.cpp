@@ -6,6 +6,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <set>
 #include <sstream>
 
 namespace
@@ -22,9 +23,10 @@ std::string contents(const fs::path &path)
 /*
  * Installs the build's component into a directory of its own through
  * DESTDIR, which holds whatever the install directories are, absolute ones
- * included. Installing one component writes that component's manifest,
- * not the install_manifest.txt of a user's install; the test reads it and
- * then puts back what a user's install of the component had left there.
+ * included, and lists what landed there. At the top of a build tree, the
+ * install writes the component's manifest, not the install_manifest.txt of
+ * a user's install; the test puts back what a user's install of the
+ * component had left there.
  */
 class Installed : public testing::Test
 {
@@ -58,7 +60,15 @@ protected:
 		install.env = {"DESTDIR=" + root.string()};
 		auto installation = run("", install);
 
-		manifest = contents(build_manifest);
+		/* A failed install may have made no root at all. */
+		std::error_code missing;
+		for (const auto &entry :
+		     fs::recursive_directory_iterator(root, missing))
+			if (!entry.is_directory())
+				installed_files.insert(
+				        "/" + entry.path()
+				                      .lexically_relative(root)
+				                      .string());
 		if (had_manifest)
 			std::ofstream(build_manifest, std::ios::binary)
 			        << users_manifest;
@@ -85,7 +95,8 @@ protected:
 	static inline fs::path sandbox;
 	static inline fs::path executable;
 	static inline fs::path manual;
-	static inline std::string manifest;
+	/* Each file installed, as a path under DESTDIR. */
+	static inline std::set<std::string> installed_files;
 };
 
 TEST_F(Installed, PutsExecutableAndManualInPlace)
@@ -94,8 +105,8 @@ TEST_F(Installed, PutsExecutableAndManualInPlace)
 	EXPECT_NE(fs::status(executable).permissions() & fs::perms::owner_exec,
 	          fs::perms::none);
 	EXPECT_EQ(contents(manual), contents(MANUAL_PAGE));
-	/* The manifest leaves out DESTDIR, whose copies were found above. */
-	EXPECT_EQ(manifest, INSTALLED_EXECUTABLE "\n" INSTALLED_MANUAL);
+	EXPECT_EQ(installed_files, (std::set<std::string>{INSTALLED_EXECUTABLE,
+	                                                  INSTALLED_MANUAL}));
 
 	Launch installed;
 	installed.program = executable;

@@ -13,11 +13,6 @@
 namespace
 {
 
-struct Extent {
-	Elf64_Addr start;
-	Elf64_Addr end;
-};
-
 template <typename T>
 T read_at(const std::string &image, std::size_t offset)
 {
@@ -28,8 +23,8 @@ T read_at(const std::string &image, std::size_t offset)
 	return value;
 }
 
-/* Where each function in the executable's symbol table lies. */
-std::map<std::string, Extent> functions(const std::string &image)
+/* The defined symbols of the executable's symbol table, by name. */
+std::map<std::string, Elf64_Sym> symbols(const std::string &image)
 {
 	const auto header = read_at<Elf64_Ehdr>(image, 0);
 	auto section = [&](std::size_t index) {
@@ -37,19 +32,17 @@ std::map<std::string, Extent> functions(const std::string &image)
 		return read_at<Elf64_Shdr>(image, header.e_shoff + offset);
 	};
 
-	std::map<std::string, Extent> found;
+	std::map<std::string, Elf64_Sym> found;
 	for (std::size_t i = 0; i < header.e_shnum; i++) {
-		const auto symbols = section(i);
-		if (symbols.sh_type != SHT_SYMTAB)
+		const auto table = section(i);
+		if (table.sh_type != SHT_SYMTAB)
 			continue;
-		const auto names = section(symbols.sh_link);
-		for (std::size_t offset = 0; offset < symbols.sh_size;
+		const auto names = section(table.sh_link);
+		for (std::size_t offset = 0; offset < table.sh_size;
 		     offset += sizeof(Elf64_Sym)) {
 			const auto symbol = read_at<Elf64_Sym>(
-			        image, symbols.sh_offset + offset);
-			const int type = ELF64_ST_TYPE(symbol.st_info);
-			if ((type != STT_FUNC && type != STT_GNU_IFUNC) ||
-			    symbol.st_shndx == SHN_UNDEF)
+			        image, table.sh_offset + offset);
+			if (symbol.st_shndx == SHN_UNDEF)
 				continue;
 			const std::size_t name =
 			        names.sh_offset + symbol.st_name;
@@ -57,8 +50,7 @@ std::map<std::string, Extent> functions(const std::string &image)
 			if (name_end == std::string::npos)
 				throw std::out_of_range("unterminated name");
 			found.emplace(image.substr(name, name_end - name),
-			              Extent{symbol.st_value,
-			                     symbol.st_value + symbol.st_size});
+			              symbol);
 		}
 	}
 	return found;
@@ -66,12 +58,20 @@ std::map<std::string, Extent> functions(const std::string &image)
 
 TEST(StartupOrder, KeepsStartupFunctionsTogether)
 {
-	if (!STARTUP_ORDERED)
-		GTEST_SKIP()
-		        << "tavrok was linked without lld (ld.lld not found or "
-		           "not able to link with these flags, or "
-		           "TAVROK_STARTUP_ORDER=OFF), so the start-up "
-		           "ordering is not applied";
+	if (!STARTUP_ORDER_ASKED)
+		GTEST_SKIP() << "TAVROK_STARTUP_ORDER is OFF, so tavrok is "
+		                "linked unordered";
+
+	std::ifstream file(TAVROK_PATH, std::ios::binary);
+	ASSERT_TRUE(file) << "cannot open " << TAVROK_PATH;
+	const auto held = symbols({std::istreambuf_iterator<char>(file), {}});
+	if (held.empty())
+		GTEST_SKIP() << "tavrok was linked without a symbol table, so "
+		                "where its functions lie cannot be seen";
+	/* The link marks an executable that lld linked in order. */
+	if (held.count("tavrok_linked_in_startup_order") == 0)
+		GTEST_SKIP() << "tavrok was linked unordered; its link printed "
+		                "why";
 
 	std::ifstream order(STARTUP_ORDER_PATH);
 	ASSERT_TRUE(order) << "cannot open " << STARTUP_ORDER_PATH;
@@ -80,10 +80,6 @@ TEST(StartupOrder, KeepsStartupFunctionsTogether)
 	for (std::string name; std::getline(order, name);)
 		if (name.rfind('#', 0) != 0)
 			names.push_back(name);
-
-	std::ifstream file(TAVROK_PATH, std::ios::binary);
-	ASSERT_TRUE(file) << "cannot open " << TAVROK_PATH;
-	const auto held = functions({std::istreambuf_iterator<char>(file), {}});
 
 	/*
 	 * Each library's names are counted apart, so that one library's
@@ -101,12 +97,16 @@ TEST(StartupOrder, KeepsStartupFunctionsTogether)
 	for (const auto &name : names) {
 		Library &library = name.rfind("_Z", 0) == 0 ? cxx : rest;
 		library.named++;
-		auto function = held.find(name);
-		if (function == held.end())
+		auto symbol = held.find(name);
+		if (symbol == held.end())
+			continue;
+		const int type = ELF64_ST_TYPE(symbol->second.st_info);
+		if (type != STT_FUNC && type != STT_GNU_IFUNC)
 			continue;
 		library.present++;
-		low = std::min(low, function->second.start);
-		high = std::max(high, function->second.end);
+		low = std::min(low, symbol->second.st_value);
+		high = std::max(high, symbol->second.st_value +
+		                              symbol->second.st_size);
 	}
 	for (const auto &library : {cxx, rest}) {
 		const std::size_t missing = library.named - library.present;
