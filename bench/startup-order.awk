@@ -3,13 +3,24 @@
 # sorted by address; the second, the trace, one address a line in the order
 # first run. Prints each function once, in that order.
 #
+# Some functions run on one processor and not on another: the variants of a
+# string function, of which the C library picks one for the processor, and
+# the helpers that read the cache sizes of one processor vendor. Each such
+# group is printed whole, its members in order of name, where a run first
+# enters any of them, so that the output is the same on every processor.
+#
 # usage: awk -v text_start=N -v text_end=N -f startup-order.awk SYMBOLS TRACE
 
-# The part of a glibc string function name before its instruction-set
-# suffix: __memmove_avx_unaligned_erms belongs to __memmove.
-function family(name) {
-	if (match(name, /_(sse2|ssse3|sse4_1|sse4_2|avx|avx2|evex|avx512[a-z]*)(_|$)/))
+# The processor-dependent group that a function belongs to, or "". A string
+# function's group is its name before the instruction-set suffix:
+# __memmove_avx_unaligned_erms belongs to __memmove.
+function group(name, base) {
+	if (match(name, /_(sse2|ssse3|sse4_1|sse4_2|sse42|avx|avx2|evex|avx512[a-z]*|erms|generic)(_|$)/))
 		return substr(name, 1, RSTART - 1)
+	base = name
+	sub(/\..*/, "", base)
+	if (base ~ /^(handle_(intel|amd|zhaoxin)|intel_check_word|get_common_cache_info)$/)
+		return "cache-info"
 	return ""
 }
 function emit(name) {
@@ -17,6 +28,17 @@ function emit(name) {
 		done[name] = 1
 		print name
 	}
+}
+# Inserts name into the list held in the string s, kept in order of name.
+function insert(s, name, k, i, list, out) {
+	k = split(s, list, " ")
+	out = ""
+	for (i = 1; i <= k && list[i] < name; i++)
+		out = out " " list[i]
+	out = out " " name
+	for (; i <= k; i++)
+		out = out " " list[i]
+	return out
 }
 FILENAME == ARGV[1] {
 	size = NF == 4 ? $2 + 0 : 0
@@ -36,9 +58,9 @@ FILENAME == ARGV[1] {
 		aliases_i[n] = aliases_i[n] " " $NF
 	else
 		aliases[n] = aliases[n] " " $NF
-	f = family($NF)
-	if (f != "")
-		members[f] = members[f] " " $NF
+	g = group($NF)
+	if (g != "")
+		members[g] = insert(members[g], $NF)
 	next
 }
 {
@@ -57,17 +79,23 @@ FILENAME == ARGV[1] {
 	if (lo in used)
 		next
 	used[lo] = 1
+	# The names of a function that every processor runs come first, then
+	# the groups of the others, in order of name.
 	k = split(aliases[lo] != "" ? aliases[lo] : aliases_i[lo], names, " ")
+	groups = ""
 	for (i = 1; i <= k; i++) {
-		emit(names[i])
-		# Another processor picks another variant of a string
-		# function, so all of them go in.
-		f = family(names[i])
-		if (f != "" && !(f in expanded)) {
-			expanded[f] = 1
-			m = split(members[f], variants, " ")
-			for (j = 1; j <= m; j++)
-				emit(variants[j])
+		g = group(names[i])
+		if (g == "")
+			emit(names[i])
+		else if (!(g in expanded)) {
+			expanded[g] = 1
+			groups = insert(groups, g)
 		}
+	}
+	m = split(groups, found, " ")
+	for (i = 1; i <= m; i++) {
+		v = split(members[found[i]], variants, " ")
+		for (j = 1; j <= v; j++)
+			emit(variants[j])
 	}
 }

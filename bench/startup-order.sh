@@ -24,11 +24,12 @@ tavrok=$(build_unordered)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Traced natively rather than under valgrind, whose processor is not this
-# one: it would pick other string function variants, and having no vDSO,
-# it skips the C library's set-up of it.
+# Traced natively rather than under valgrind, which gives the program no
+# vDSO, so that the C library's set-up of it is seen. The environment is
+# emptied, since the C library reads some of it (LD_LIBRARY_PATH, for one)
+# and runs more functions for it.
 echo 1.5 >"$work/input"
-"$build/bench/steptrace" "$work/trace" "$tavrok" <"$work/input" >/dev/null
+env -i "$build/bench/steptrace" "$work/trace" "$tavrok" <"$work/input" >/dev/null
 
 # Addresses in decimal throughout, which awk reads as numbers as they are.
 read -r text_size text_start < <(objdump -h "$tavrok" | awk '$2 == ".text" { print $3, $4 }')
@@ -38,7 +39,7 @@ nm --defined-only --no-demangle --numeric-sort --print-size --radix=d "$tavrok" 
 
 {
 	echo "# Written by bench/startup-order.sh; run it again after a change of compiler or C or C++ library."
-	awk -v text_start="$text_start" -v text_end="$text_end" -f "$root/bench/startup-order.awk" \
+	LC_ALL=C awk -v text_start="$text_start" -v text_end="$text_end" -f "$root/bench/startup-order.awk" \
 		"$work/symbols" "$work/trace"
 } >"$work/order"
 
