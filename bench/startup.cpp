@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <string>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -64,6 +65,16 @@ double seconds(const timespec &t)
 	       static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+void check_exit(const Program &program, int status)
+{
+	/* A run that failed may have skipped the very work being measured. */
+	if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+		std::fprintf(stderr, "startup: %s did not exit 0\n",
+		             program.label.c_str());
+		std::exit(1);
+	}
+}
+
 rusage reap(const Program &program, pid_t pid)
 {
 	int status;
@@ -71,12 +82,7 @@ rusage reap(const Program &program, pid_t pid)
 	while (wait4(pid, &status, 0, &usage) < 0)
 		if (errno != EINTR)
 			die("wait4", errno);
-	/* A run that failed may have skipped the very work being measured. */
-	if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-		std::fprintf(stderr, "startup: %s did not exit 0\n",
-		             program.label.c_str());
-		std::exit(1);
-	}
+	check_exit(program, status);
 	return usage;
 }
 
@@ -98,11 +104,31 @@ Sample run_once(const Program &program,
 	return {(seconds(end) - seconds(start)) * 1e6, usage.ru_minflt};
 }
 
+/* The high-water mark of a process's resident memory, from /proc. */
+long vm_hwm_kib(pid_t pid)
+{
+	const std::string path = "/proc/" + std::to_string(pid) + "/status";
+	FILE *status = std::fopen(path.c_str(), "r");
+	if (status == nullptr)
+		die(path, errno);
+	long kib = -1;
+	char line[256];
+	while (std::fgets(line, sizeof line, status) != nullptr)
+		if (std::sscanf(line, "VmHWM: %ld kB", &kib) == 1)
+			break;
+	std::fclose(status);
+	if (kib < 0) {
+		std::fprintf(stderr, "startup: no VmHWM in %s\n", path.c_str());
+		std::exit(1);
+	}
+	return kib;
+}
+
 /*
- * The kernel counts toward a child's peak resident size what its memory
- * held just before exec. A posix_spawn child shares all of the harness's,
- * so the peak comes from a forked child instead, which holds only a copy
- * of the harness's few private pages, taken before the samples pile up.
+ * The peak resident size of the program itself. The kernel's figure for a
+ * child, as wait4 gives it, also holds what the child held before exec, a
+ * share of the harness, so the child is traced instead and its own
+ * high-water mark read when it stops on its way out.
  */
 long peak_kib_once(const Program &program, int input, int output)
 {
@@ -112,12 +138,34 @@ long peak_kib_once(const Program &program, int input, int output)
 	if (pid < 0)
 		die("fork", errno);
 	if (pid == 0) {
-		if (dup2(input, 0) < 0 || dup2(output, 1) < 0)
+		if (dup2(input, 0) < 0 || dup2(output, 1) < 0 ||
+		    ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) < 0)
 			_exit(127);
 		execvp(program.argv[0], program.argv.data());
 		_exit(127);
 	}
-	return reap(program, pid).ru_maxrss;
+
+	long peak = -1;
+	bool at_exec = true;
+	int status;
+	while (waitpid(pid, &status, 0) == pid && WIFSTOPPED(status)) {
+		long signal = 0;
+		if (at_exec) {
+			/* The first stop is the exec itself. */
+			at_exec = false;
+			if (ptrace(PTRACE_SETOPTIONS, pid, nullptr,
+			           PTRACE_O_TRACEEXIT) < 0)
+				die("ptrace", errno);
+		} else if (status >> 8 == (SIGTRAP | PTRACE_EVENT_EXIT << 8)) {
+			peak = vm_hwm_kib(pid);
+		} else {
+			signal = WSTOPSIG(status);
+		}
+		ptrace(PTRACE_CONT, pid, nullptr,
+		       reinterpret_cast<void *>(signal));
+	}
+	check_exit(program, status);
+	return peak;
 }
 
 double median(std::vector<double> values)

@@ -3,7 +3,9 @@
 # writes the same bytes), tavrok linked without the start-up ordering, and
 # an awk one-liner doing the same conversion: wall time, minor page faults
 # and peak memory from the harness, and where valgrind is installed,
-# user-space instructions.
+# user-space instructions. Every program runs in an empty environment: the
+# C library's start reads through the environment, so each variable in it
+# would cost every program instructions.
 #
 # usage: bench/startup.sh [RUNS] [BUILD]
 #   RUNS   interleaved rounds, 1000 by default
@@ -29,17 +31,18 @@ awk_program='BEGIN {
 	printf "---- ---- ---- ----\ntavrok\n---- ---- ---- ----\n\nEnter hours: "
 }
 { printf "Minutes: %g\n", $1 * 60; exit }'
-awk_name=$(basename "$(readlink -f "$(command -v awk)")")
+awk_path=$(command -v awk)
+awk_name=$(basename "$(readlink -f "$awk_path")")
 
-"$build/bench/startup" "$runs" \
+env -i "$build/bench/startup" "$runs" \
 	floor "$build/bench/floor" -- \
 	tavrok "$build/tavrok" -- \
 	unordered "$unordered" -- \
-	"$awk_name" awk "$awk_program"
+	"$awk_name" "$awk_path" "$awk_program"
 
 instructions() {
 	command -v valgrind >/dev/null || { echo n/a; return; }
-	echo 1.5 | valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
+	echo 1.5 | env -i "$(command -v valgrind)" --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
 		sed -n 's/.*Collected : *\([0-9]*\).*/\1/p'
 }
 
@@ -49,4 +52,4 @@ for program in floor:"$build/bench/floor" tavrok:"$build/tavrok" unordered:"$uno
 	printf '%-10s %12s %14s\n' "${program%%:*}" "$(instructions "${program#*:}")" "$(stat -c %s "${program#*:}")"
 done
 # Its shared libraries would count too, so no size is given for awk.
-printf '%-10s %12s %14s\n' "$awk_name" "$(instructions awk "$awk_program")" -
+printf '%-10s %12s %14s\n' "$awk_name" "$(instructions "$awk_path" "$awk_program")" -
