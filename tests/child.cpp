@@ -18,6 +18,13 @@ const std::string banner = "---- ---- ---- ----\n"
                            "\n"
                            "Enter hours: ";
 
+std::vector<std::string> tavrok_command(const std::string &executable)
+{
+	std::vector<std::string> command = TAVROK_EMULATOR;
+	command.push_back(executable);
+	return command;
+}
+
 namespace
 {
 
@@ -100,9 +107,7 @@ Child::Child(const Launch &launch)
 	/* The child may exit before it has read all we write to it. */
 	std::signal(SIGPIPE, SIG_IGN);
 
-	std::vector<std::string> argv_strings{launch.program};
-	argv_strings.insert(argv_strings.end(), launch.args.begin(),
-	                    launch.args.end());
+	auto argv_strings = launch.command;
 	auto env_strings = merged_environment(launch.env);
 	auto argv = pointers(argv_strings);
 	auto envp = pointers(env_strings);

@@ -12,6 +12,11 @@
 /* The banner and prompt that every run writes before it reads. */
 extern const std::string banner;
 
+/* The command that runs tavrok, the build's by default: through the build's
+ * emulator where tavrok is cross-compiled. */
+std::vector<std::string>
+tavrok_command(const std::string &executable = TAVROK_PATH);
+
 enum class Output {
 	pipe,
 	dev_full,
@@ -23,9 +28,9 @@ enum class Output {
 };
 
 struct Launch {
-	/* A path, or a name looked up in PATH. */
-	std::string program = TAVROK_PATH;
-	std::vector<std::string> args;
+	/* The program, a path or a name looked up in PATH, and its
+	 * arguments. */
+	std::vector<std::string> command = tavrok_command();
 	/* NAME=VALUE entries set on top of the test's own environment. */
 	std::vector<std::string> env;
 	Output output = Output::pipe;

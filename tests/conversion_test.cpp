@@ -101,10 +101,11 @@ class UnreadableInputTest : public testing::TestWithParam<UnreadableInput>
 TEST_P(UnreadableInputTest, ReadsZero)
 {
 	Launch launch;
-	launch.program = "sh";
-	launch.args = {"-c",
-	               std::string("exec \"$0\" ") + GetParam().redirection,
-	               TAVROK_PATH};
+	launch.command = {"sh", "-c",
+	                  std::string("exec \"$@\" ") + GetParam().redirection,
+	                  "sh"};
+	for (const auto &word : tavrok_command())
+		launch.command.push_back(word);
 	auto result = run("", launch);
 	EXPECT_EQ(result.output, banner + "Minutes: 0\n");
 	EXPECT_EQ(result.errors, "");
@@ -146,7 +147,8 @@ TEST(PipeRun, WaitsAcrossEmptyLines)
 TEST(PipeRun, IgnoresArguments)
 {
 	Launch launch;
-	launch.args = {"--help", "-h", "--version", "-", "2"};
+	launch.command.insert(launch.command.end(),
+	                      {"--help", "-h", "--version", "-", "2"});
 	auto result = run("1.5\n", launch);
 	EXPECT_EQ(result.output, banner + "Minutes: 90\n");
 	EXPECT_EQ(result.errors, "");

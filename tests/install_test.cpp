@@ -51,12 +51,12 @@ protected:
 		const std::string users_manifest = contents(build_manifest);
 
 		Launch install;
-		install.program = CMAKE_COMMAND_PATH;
-		install.args = {"--install", BUILD_DIR, "--component",
-		                INSTALL_COMPONENT, "--strip"};
+		install.command = {CMAKE_COMMAND_PATH, "--install",
+		                   BUILD_DIR,          "--component",
+		                   INSTALL_COMPONENT,  "--strip"};
 		if (*BUILD_CONFIG != '\0')
-			install.args.insert(install.args.end(),
-			                    {"--config", BUILD_CONFIG});
+			install.command.insert(install.command.end(),
+			                       {"--config", BUILD_CONFIG});
 		install.env = {"DESTDIR=" + root.string()};
 		auto installation = run("", install);
 
@@ -109,7 +109,7 @@ TEST_F(Installed, PutsExecutableAndManualInPlace)
 	                                                  INSTALLED_MANUAL}));
 
 	Launch installed;
-	installed.program = executable;
+	installed.command = tavrok_command(executable);
 	auto result = run("2\n", installed);
 	EXPECT_EQ(result.output, banner + "Minutes: 120\n");
 	EXPECT_EQ(describe_status(result.status), "exit 0");
@@ -120,7 +120,7 @@ TEST_F(Installed, ManualNamesProjectVersion)
 	std::istringstream page(contents(manual));
 	std::string title;
 	std::getline(page, title);
-	EXPECT_NE(title.find("\"tavrok " PROJECT_VERSION "\""),
+	EXPECT_NE(title.find("\"tavrok " TAVROK_VERSION "\""),
 	          std::string::npos)
 	        << title;
 }
@@ -132,8 +132,7 @@ TEST_F(Installed, ManualRendersWithoutWarnings)
 		                "groff-base), so the page cannot be rendered";
 
 	Launch groff;
-	groff.program = "groff";
-	groff.args = {"-man", "-ww", "-z", manual};
+	groff.command = {"groff", "-man", "-ww", "-z", manual};
 	auto result = run("", groff);
 	EXPECT_EQ(result.errors, "");
 	EXPECT_EQ(result.output, "");
