@@ -1,7 +1,9 @@
 # Maps the instruction addresses of a trace to the functions that hold them,
 # for bench/startup-order.sh. The first file is nm's listing, in decimal and
 # sorted by address; the second, the trace, one address a line in the order
-# first run. Prints each function once, in that order.
+# first run. Prints each function once, in that order, and writes to the
+# file named by the variable counts how many distinct functions the trace
+# ran, and how many of them have a mangled name, the C++ runtime's.
 #
 # Some functions run on one processor and not on another: the variants of a
 # string function, of which the C library picks one for the processor, and
@@ -9,7 +11,7 @@
 # group is printed whole, its members in order of name, where a run first
 # enters any of them, so that the output is the same on every processor.
 #
-# usage: awk -v text_start=N -v text_end=N -f startup-order.awk SYMBOLS TRACE
+# usage: awk -v text_start=N -v text_end=N -v counts=FILE -f startup-order.awk SYMBOLS TRACE
 
 # The processor-dependent group that a function belongs to, or "". A string
 # function's group is its name before the instruction-set suffix:
@@ -79,6 +81,9 @@ FILENAME == ARGV[1] {
 	if (lo in used)
 		next
 	used[lo] = 1
+	ran++
+	if ((" " aliases[lo] aliases_i[lo]) ~ / _Z/)
+		ran_cxx++
 	# The names of a function that every processor runs come first, then
 	# the groups of the others, in order of name.
 	k = split(aliases[lo] != "" ? aliases[lo] : aliases_i[lo], names, " ")
@@ -98,4 +103,7 @@ FILENAME == ARGV[1] {
 		for (j = 1; j <= v; j++)
 			emit(variants[j])
 	}
+}
+END {
+	print ran + 0, ran_cxx + 0 >counts
 }

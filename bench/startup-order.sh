@@ -29,7 +29,7 @@ trap 'rm -rf "$work"' EXIT
 # emptied, since the C library reads some of it (LD_LIBRARY_PATH, for one)
 # and runs more functions for it.
 echo 1.5 >"$work/input"
-env -i "$build/bench/steptrace" "$work/trace" "$tavrok" <"$work/input" >/dev/null
+env -i "$(program "$build" steptrace)" "$work/trace" "$tavrok" <"$work/input" >/dev/null
 
 # Addresses in decimal throughout, which awk reads as numbers as they are.
 read -r text_size text_start < <(objdump -h "$tavrok" | awk '$2 == ".text" { print $3, $4 }')
@@ -39,10 +39,12 @@ nm --defined-only --no-demangle --numeric-sort --print-size --radix=d "$tavrok" 
 
 {
 	echo "# Written by bench/startup-order.sh; run it again after a change of compiler or C or C++ library."
-	LC_ALL=C awk -v text_start="$text_start" -v text_end="$text_end" -f "$root/bench/startup-order.awk" \
-		"$work/symbols" "$work/trace"
+	LC_ALL=C awk -v text_start="$text_start" -v text_end="$text_end" -v counts="$work/counts" \
+		-f "$root/bench/startup-order.awk" "$work/symbols" "$work/trace"
 } >"$work/order"
 
 (($(wc -l <"$work/order") > 1)) || { echo "startup-order.sh: no functions found in the trace" >&2; exit 1; }
 mv "$work/order" "$output"
-echo "startup-order.sh: $(($(wc -l <"$output") - 1)) functions written to $output"
+read -r ran ran_cxx <"$work/counts"
+echo "startup-order.sh: the traced run executed $ran distinct functions, $ran_cxx of them the C++ runtime's (with mangled names)"
+echo "startup-order.sh: $(($(wc -l <"$output") - 1)) names written to $output"

@@ -34,9 +34,11 @@ awk_program='BEGIN {
 awk_path=$(command -v awk)
 awk_name=$(basename "$(readlink -f "$awk_path")")
 
-env -i "$build/bench/startup" "$runs" \
-	floor "$build/bench/floor" -- \
-	tavrok "$build/tavrok" -- \
+floor=$(program "$build" floor)
+tavrok=$(program "$build" tavrok)
+env -i "$(program "$build" startup)" "$runs" \
+	floor "$floor" -- \
+	tavrok "$tavrok" -- \
 	unordered "$unordered" -- \
 	"$awk_name" "$awk_path" "$awk_program"
 
@@ -48,8 +50,30 @@ instructions() {
 
 echo
 printf '%-10s %12s %14s\n' "" instructions "size (bytes)"
-for program in floor:"$build/bench/floor" tavrok:"$build/tavrok" unordered:"$unordered"; do
-	printf '%-10s %12s %14s\n' "${program%%:*}" "$(instructions "${program#*:}")" "$(stat -c %s "${program#*:}")"
+for entry in floor:"$floor" tavrok:"$tavrok" unordered:"$unordered"; do
+	printf '%-10s %12s %14s\n' "${entry%%:*}" "$(instructions "${entry#*:}")" "$(stat -c %s "${entry#*:}")"
 done
 # Its shared libraries would count too, so no size is given for awk.
 printf '%-10s %12s %14s\n' "$awk_name" "$(instructions "$awk_path" "$awk_program")" -
+
+# How many of the names of startup.order the executable has, and over how
+# much of it the functions of those names lie, from the lowest start to the
+# highest end.
+span() {
+	nm --defined-only --no-demangle --print-size --radix=d "$1" |
+		awk 'NR == FNR { if ($0 !~ /^#/) named[$0] = ++names; next }
+		$(NF - 1) ~ /^[TtWwi]$/ && ($NF in named) {
+			if (!($NF in found)) {
+				found[$NF] = 1
+				present++
+			}
+			start = $1 + 0
+			end = start + (NF == 4 ? $2 + 0 : 0)
+			if (symbols++ == 0 || start < low) low = start
+			if (end > high) high = end
+		}
+		END { printf "%d of its %d names lie within %d KiB\n", present, names, (high - low) / 1024 }' "$root/startup.order" -
+}
+echo
+echo "startup.order in tavrok: $(span "$tavrok")"
+echo "startup.order in the unordered tavrok: $(span "$unordered")"

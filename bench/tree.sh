@@ -20,6 +20,11 @@ cached() {
 [[ -z $(cached CMAKE_CONFIGURATION_TYPES) ]] ||
 	die "$build is a multi-config tree; give a single-config one (cmake -S . -B build)"
 
+# The path of the program named, built in the tree given.
+program() {
+	sed -n "s/^$2=//p" "$1/bench/programs"
+}
+
 # Builds, in BUILD/bench/unordered, tavrok as a machine without lld links it:
 # the same compiler and flags, the build type's own included, but the
 # default linker and no ordering. Prints the path of that tavrok.
@@ -42,5 +47,5 @@ build_unordered() {
 		-DCMAKE_EXE_LINKER_FLAGS_"$CONFIG"="$(cached "CMAKE_EXE_LINKER_FLAGS_$CONFIG")" \
 		>/dev/null
 	cmake --build "$tree" --target tavrok >/dev/null
-	echo "$tree/tavrok"
+	program "$tree" tavrok
 }
