@@ -82,17 +82,17 @@ TEST(StartupOrder, KeepsStartupFunctionsTogether)
 			names.push_back(name);
 
 	/*
-	 * Each library's names are counted apart, so that one library's
-	 * names cannot make up for another's that the file no longer matches,
+	 * The mangled names, the C++ runtime's, are counted apart from the
+	 * rest, the C library's with main and _start, so that one group
+	 * cannot make up for the other where the file no longer matches it,
 	 * as when the C library's names all match under another C++ library.
-	 * The C++ runtime's names are the mangled ones.
 	 */
 	struct Library {
 		const char *what;
 		std::size_t named = 0;
 		std::size_t present = 0;
 	};
-	Library cxx{"C++ runtime"}, rest{"C library"};
+	Library cxx{"mangled (C++ runtime)"}, rest{"unmangled (C library)"};
 	Elf64_Addr low = ~Elf64_Addr{0}, high = 0;
 	for (const auto &name : names) {
 		Library &library = name.rfind("_Z", 0) == 0 ? cxx : rest;
