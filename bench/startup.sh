@@ -2,10 +2,11 @@
 # What one start of tavrok costs, beside the floor (the least program that
 # writes the same bytes), tavrok linked without the start-up ordering, and
 # an awk one-liner doing the same conversion: wall time, minor page faults
-# and peak memory from the harness, and where valgrind is installed,
-# user-space instructions. Every program runs in an empty environment: the
-# C library's start reads through the environment, so each variable in it
-# would cost every program instructions.
+# and peak memory from the harness; where valgrind is installed, user-space
+# instructions; where perf is, the page faults by the kind of page; and
+# where the functions of startup.order lie. Every program runs in an empty
+# environment: the C library's start reads through the environment, so each
+# variable in it would cost every program instructions.
 #
 # usage: bench/startup.sh [RUNS] [BUILD]
 #   RUNS   interleaved rounds, 1000 by default
@@ -77,3 +78,69 @@ span() {
 echo
 echo "startup.order in tavrok: $(span "$tavrok")"
 echo "startup.order in the unordered tavrok: $(span "$unordered")"
+
+# The page faults of one run by the kind of page that faulted: code,
+# read-only data, writable data (bss included), the heap, and the rest (the
+# stack and the vDSO). perf records the address of each fault; the
+# program's segments, at fixed addresses in a static executable that is not
+# a PIE, tell its kind. The awk one-liner's shared libraries have no fixed
+# addresses, so it is left out.
+fault_runs=9
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+echo 1.5 >"$work/input"
+# The five counts of one run, in that order.
+faults_of_one_run() {
+	env -i "$(command -v perf)" record -e page-faults -c 1 -d -q -o "$work/perf.data" -- "$1" \
+		<"$work/input" >/dev/null 2>"$work/perf.log" ||
+		{ cat "$work/perf.log" >&2; exit 1; }
+	local -a start=() end=() kind=()
+	local type offset address physical file_size memory_size flags
+	while read -r type offset address physical file_size memory_size flags; do
+		[[ $type == LOAD ]] || continue
+		start+=($((address)))
+		end+=($((address + memory_size)))
+		flags=${flags% *}
+		case $flags in
+		*E*) kind+=(code) ;;
+		*W*) kind+=(data) ;;
+		*) kind+=(rodata) ;;
+		esac
+	done < <(readelf -lW "$1")
+	local -A count=([code]=0 [rodata]=0 [data]=0 [heap]=0 [other]=0)
+	local comm fault i found
+	# The child that perf starts faults under perf's name until it execs.
+	while read -r comm fault; do
+		[[ $comm != perf ]] || continue
+		fault=$((16#$fault))
+		found=other
+		((fault >= 1 << 46)) || found=heap
+		for i in "${!start[@]}"; do
+			((fault >= start[i] && fault < end[i])) && found=${kind[i]}
+		done
+		count[$found]=$((count[$found] + 1))
+	done < <(perf script -i "$work/perf.data" -F comm,addr 2>/dev/null)
+	echo "${count[code]} ${count[rodata]} ${count[data]} ${count[heap]} ${count[other]}"
+}
+
+median() {
+	sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
+}
+
+echo
+if ! command -v perf >/dev/null; then
+	echo "No page faults by kind: perf is not installed (apt-get install linux-perf)"
+	exit 0
+fi
+echo "page faults by kind, medians of $fault_runs runs"
+printf '%-10s %6s %9s %6s %6s %6s\n' "" code read-only data heap other
+for entry in floor:"$floor" tavrok:"$tavrok" unordered:"$unordered"; do
+	for ((run = 0; run < fault_runs; run++)); do
+		faults_of_one_run "${entry#*:}"
+	done >"$work/counts"
+	printf '%-10s' "${entry%%:*}"
+	for column in 1 2 3 4 5; do
+		printf ' %*s' $((column == 2 ? 9 : 6)) "$(cut -d ' ' -f "$column" "$work/counts" | median)"
+	done
+	echo
+done
