@@ -82,7 +82,7 @@ FILENAME == ARGV[1] {
 		next
 	used[lo] = 1
 	ran++
-	if ((" " aliases[lo] aliases_i[lo]) ~ / _Z/)
+	if ((aliases[lo] aliases_i[lo]) ~ / _Z/)
 		ran_cxx++
 	# The names of a function that every processor runs come first, then
 	# the groups of the others, in order of name.

@@ -26,12 +26,10 @@ for arg; do
 		arg="-B $arg"
 	else
 		case $arg in
-		-fuse-ld=* | --ld-path=*) named=$arg ;;
-		-B | --prefix) b_prefix=yes ;;
-		-flto | -flto=*) lto=$arg ;;
-		-fno-lto) lto= ;;
-		esac
-		case $arg in
+		-fuse-ld=* | --ld-path=*) named=$arg && continue ;;
+		-flto | -flto=*) lto=$arg && continue ;;
+		-fno-lto) lto= && continue ;;
+		-B | --prefix) b_prefix=yes && continue ;;
 		-B?*) prefix=${arg#-B} ;;
 		--prefix=*) prefix=${arg#--prefix=} ;;
 		*) continue ;;
