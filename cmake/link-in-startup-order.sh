@@ -1,11 +1,13 @@
 #!/bin/sh
 # tavrok's linker launcher. The build runs tavrok's whole link command
-# through it, so every flag that reaches the link, from wherever it comes,
-# is seen here. It links with lld in the order of ORDER, and marks the
-# executable with a symbol that says so, where no linker is named or the
-# linker named is lld. Where the flags name another linker, ask for g++'s
-# link-time optimization, which lld cannot do, or lld cannot link what they
-# ask for, it links as the flags say and prints one line with the reason.
+# through it, so that every flag that reaches the link, from wherever it
+# comes, is seen. It links with lld in the order of ORDER, and marks the
+# executable with a symbol that says so, unless lld cannot do what the
+# command asks for. Then it links as the command says, and a link that
+# succeeds prints one line that says why it is unordered.
+#
+# Which linker a command runs is asked of the command itself: given
+# --version, a linker names itself and links nothing.
 #
 # usage: sh link-in-startup-order.sh ORDER COMPILER_ID COMPILER COMMAND [ARG...]
 order=$1
@@ -13,51 +15,83 @@ compiler_id=$2
 compiler=$3
 shift 3
 
-# The last flag that names the linker, and the state of link-time
-# optimization. -B takes a directory, or a prefix of the programs' names,
-# and names the linker only where it holds one.
-named=
+# A failed link fails with its linker's own messages, and no line of ours.
+link_unordered() {
+	{
+		messages=$("$@" 2>&1 >&3 3>&-)
+		status=$?
+	} 3>&1
+	[ "$status" -ne 0 ] ||
+		printf 'tavrok is linked unordered, %s\n' "$reason"
+	[ -z "$messages" ] || printf '%s\n' "$messages" >&2
+	exit "$status"
+}
+
+# Sets answer to what the command prints when its linker is asked for its
+# version, without collect2's own version and echo of the command.
+ask_linker() {
+	answer=$("$@" -Wl,--version 2>&1)
+	asked=$?
+	answer=$(printf '%s\n' "$answer" |
+		grep -v -e '^collect2 version' -e ' --version')
+	return "$asked"
+}
+# lld prints its version before it rejects what it cannot do.
+answer_is_lld() {
+	printf '%s\n' "$answer" | grep -Eq '(^| )LLD [0-9]'
+}
+# The line that gives the cause of a failure, not the compiler's summary.
+cause() {
+	printf '%s\n' "$1" |
+		grep -v -E 'ld returned [0-9]+ exit status|linker command failed' |
+		grep -m 1 .
+}
+
 lto=
-b_prefix=
+named=
 for arg; do
-	if [ -n "$b_prefix" ]; then
-		b_prefix=
-		prefix=$arg
-		arg="-B $arg"
-	else
-		case $arg in
-		-fuse-ld=* | --ld-path=*) named=$arg && continue ;;
-		-flto | -flto=*) lto=$arg && continue ;;
-		-fno-lto) lto= && continue ;;
-		-B | --prefix) b_prefix=yes && continue ;;
-		-B?*) prefix=${arg#-B} ;;
-		--prefix=*) prefix=${arg#--prefix=} ;;
-		*) continue ;;
-		esac
-	fi
-	[ -d "$prefix" ] && prefix=$prefix/
-	[ -x "${prefix}ld" ] && named=$arg
+	case $arg in
+	-flto | -flto=*) lto=$arg ;;
+	-fno-lto) lto= ;;
+	-fuse-ld=* | --ld-path=*) named=yes ;;
+	esac
 done
 
 if [ "$compiler_id" = GNU ] && [ -n "$lto" ]; then
-	echo "tavrok is linked unordered, by the linker its flags choose, since lld cannot do g++'s link-time optimization ($lto)"
-	exec "$@"
+	reason="by the linker its flags choose, since lld cannot do g++'s link-time optimization ($lto)"
+	link_unordered "$@"
 fi
 
-use_lld=-fuse-ld=lld
-if [ -n "$named" ]; then
-	# Asked for its version, the linker prints it and links nothing.
-	if ! "$@" -Wl,--version 2>&1 | grep -Eq '(^| )LLD [0-9]'; then
-		echo "tavrok is linked unordered, since its flags name the linker ($named)"
-		exec "$@"
+# Where the command runs lld already, the order is added to it. Where it
+# names another linker, or runs one that the compiler alone would not, as
+# a -B may, that linker links.
+use_lld=
+ask_linker "$@"
+if ! answer_is_lld; then
+	chosen=$answer
+	ask_linker "$compiler"
+	if [ -n "$named" ] || [ "$chosen" != "$answer" ]; then
+		reason="since its link runs $(cause "$chosen"), not lld"
+		link_unordered "$@"
 	fi
-	use_lld=
+	ask_linker "$@" -fuse-ld=lld
+	found=$?
+	if ! answer_is_lld; then
+		reason="by the linker its flags choose, since"
+		if [ "$found" -ne 0 ]; then
+			reason="$reason $compiler does not find lld: $(cause "$answer")"
+		else
+			reason="$reason -fuse-ld=lld runs $(cause "$answer") here"
+		fi
+		link_unordered "$@"
+	fi
+	use_lld=-fuse-ld=lld
 fi
 
 # lld's messages are kept apart, so that a failure can be told in one line
 # and a success still shows whatever lld warned of.
 {
-	errors=$("$@" $use_lld \
+	messages=$("$@" $use_lld \
 		-Xlinker "--symbol-ordering-file=$order" \
 		-Xlinker --no-warn-symbol-ordering \
 		-Xlinker --defsym=tavrok_linked_in_startup_order=1 \
@@ -65,28 +99,13 @@ fi
 	status=$?
 } 3>&1
 if [ "$status" -eq 0 ]; then
-	[ -z "$errors" ] || printf '%s\n' "$errors" >&2
+	[ -z "$messages" ] || printf '%s\n' "$messages" >&2
 	exit 0
 fi
-
-# The compilers look for ld.lld beside themselves as well as in PATH.
-lld_installed() {
-	command -v ld.lld >/dev/null 2>&1 && return
-	case $("$compiler" -print-prog-name=ld.lld 2>/dev/null) in
-	/*) return 0 ;;
-	esac
-	return 1
-}
-if [ -n "$use_lld" ] && ! lld_installed; then
-	reason="lld is not installed (no ld.lld is found)"
+if [ -n "$use_lld" ]; then
+	reason="by the linker its flags choose, since lld cannot link it"
 else
-	# The linker's own first error, not the compiler's summary of it.
-	own=$(printf '%s\n' "$errors" |
-		grep -v -e '^collect2: ' -e ': error: linker command failed')
-	first=$(printf '%s\n' "$own" | grep -m 1 -E 'error|fatal')
-	[ -n "$first" ] ||
-		first=$(printf '%s\n' "${own:-$errors}" | head -n 1)
-	reason="lld cannot link it: $first"
+	reason="since lld cannot link it in start-up order"
 fi
-echo "tavrok is linked unordered, by the linker its flags choose, since $reason"
-exec "$@"
+reason="$reason: $(cause "$messages")"
+link_unordered "$@"
