@@ -9,12 +9,11 @@
 #   OUTPUT  the file to write, startup.order by default
 #   BUILD   the configured build tree, build by default
 set -euo pipefail
-script=startup-order.sh
 (($# <= 2)) || { echo "usage: bench/startup-order.sh [OUTPUT] [BUILD]" >&2; exit 2; }
 root=$(cd "$(dirname "$0")/.." && pwd)
 output=$(realpath -m "${1:-$root/startup.order}")
 build=$(realpath -m "${2:-$root/build}")
-source "$root/bench/tree.sh"
+source "$root/bench/tree.sh" startup-order.sh "$root" "$build"
 
 # The names come from a link without the ordering, so that an old file has
 # no say in the new one.

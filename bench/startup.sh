@@ -13,7 +13,6 @@
 #   BUILD  a configured single-config build tree, the project's build/ by
 #          default; what the benchmark needs is built in it
 set -euo pipefail
-script=startup.sh
 usage() {
 	echo "usage: bench/startup.sh [RUNS] [BUILD]" >&2
 	exit 2
@@ -23,7 +22,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-1000}
 build=$(realpath -m "${2:-$root/build}")
 [[ $runs =~ ^[1-9][0-9]*$ ]] || { echo "startup.sh: RUNS must be a positive number" >&2; usage; }
-source "$root/bench/tree.sh"
+source "$root/bench/tree.sh" startup.sh "$root" "$build"
 
 cmake --build "$build" --target tavrok floor startup >/dev/null
 unordered=$(build_unordered)
@@ -95,8 +94,8 @@ faults_of_one_run() {
 		<"$work/input" >/dev/null 2>"$work/perf.log" ||
 		{ cat "$work/perf.log" >&2; exit 1; }
 	local -a start=() end=() kind=()
-	local type offset address physical file_size memory_size flags
-	while read -r type offset address physical file_size memory_size flags; do
+	local type address memory_size flags
+	while read -r type _ address _ _ memory_size flags; do
 		[[ $type == LOAD ]] || continue
 		start+=($((address)))
 		end+=($((address + memory_size)))

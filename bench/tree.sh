@@ -1,6 +1,12 @@
-# Sourced by the bench scripts, with root (the source tree), build (the
-# build tree given) and script (the caller's name) set: checks the tree and
-# builds tavrok unordered beside it.
+# shellcheck shell=bash
+# Sourced by the bench scripts: checks the build tree given and builds tavrok
+# unordered beside it.
+#
+# usage: source tree.sh SCRIPT ROOT BUILD, the caller's name, the source
+# tree and the build tree
+script=$1
+root=$2
+build=$3
 
 die() {
 	echo "$script: $*" >&2
