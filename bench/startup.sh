@@ -1,12 +1,8 @@
 #!/usr/bin/env bash
-# What one start of tavrok costs, beside the floor (the least program that
-# writes the same bytes), tavrok linked without the start-up ordering, and
-# an awk one-liner doing the same conversion: wall time, minor page faults
-# and peak memory from the harness; where valgrind is installed, user-space
-# instructions; where perf is, the page faults by the kind of page; and
-# where the functions of startup.order lie. Every program runs in an empty
-# environment: the C library's start reads through the environment, so each
-# variable in it would cost every program instructions.
+# What one start of tavrok costs, beside the floor, tavrok linked without
+# the start-up ordering, and an awk one-liner doing the same conversion;
+# bench/README.md says what each figure is. Every program runs in an empty
+# environment, whose variables would cost each one instructions.
 #
 # usage: bench/startup.sh [RUNS] [BUILD]
 #   RUNS   interleaved rounds, 1000 by default

@@ -2,12 +2,17 @@
 # tavrok's linker launcher. The build runs tavrok's whole link command
 # through it, so that every flag that reaches the link, from wherever it
 # comes, is seen. It links with lld in the order of ORDER, and marks the
-# executable with a symbol that says so, unless lld cannot do what the
-# command asks for. Then it links as the command says, and a link that
-# succeeds prints one line that says why it is unordered.
-#
+# executable with a symbol that says so, but for these cases, where it
+# links as the command says:
+# - g++'s link-time optimization, whose objects lld cannot read;
+# - a command that runs a linker other than lld where it names one
+#   (-fuse-ld=, --ld-path=), or other than the compiler runs by itself,
+#   as a -B may;
+# - a compiler that does not find lld, or an lld that cannot link the
+#   command in order.
 # Which linker a command runs is asked of the command itself: given
-# --version, a linker names itself and links nothing.
+# --version, a linker names itself and links nothing. An unordered link
+# that succeeds prints one line that says why.
 #
 # usage: sh link-in-startup-order.sh ORDER COMPILER_ID COMPILER COMMAND [ARG...]
 order=$1
@@ -62,9 +67,7 @@ if [ "$compiler_id" = GNU ] && [ -n "$lto" ]; then
 	link_unordered "$@"
 fi
 
-# Where the command runs lld already, the order is added to it. Where it
-# names another linker, or runs one that the compiler alone would not, as
-# a -B may, that linker links.
+# Where the command runs lld already, the order is added to it.
 use_lld=
 ask_linker "$@"
 if ! answer_is_lld; then
