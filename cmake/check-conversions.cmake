@@ -6,17 +6,17 @@
 #
 # usage: cmake -P check-conversions.cmake -- [EMULATOR...] TAVROK
 
-set(command ${CMAKE_ARGV4})
+set(command "")
 math(EXPR last "${CMAKE_ARGC} - 1")
-foreach(i RANGE 5 ${last})
+foreach(i RANGE 4 ${last})
 	list(APPEND command ${CMAKE_ARGV${i}})
 endforeach()
 list(GET command -1 tavrok)
 
 set(misreads "the C++ library reads numbers otherwise, as LLVM's libc++ \
 does: build with GNU libstdc++ (with clang, leave out -stdlib=libc++)")
-set(flushes "the build flushes subnormal numbers to zero, as -ffast-math \
-and -Ofast make it do")
+set(flushes "the build flushes subnormal numbers to zero, as the compilers' \
+fast-math options make it do")
 set(rounds_twice "the C++ library rounds the number to double precision \
 first")
 set(keeps_excess "the build keeps excess precision in its arithmetic, as \
@@ -37,6 +37,7 @@ set(conversions
 	16666.658 1e+06 miswrites)
 
 set(banner "---- ---- ---- ----\ntavrok\n---- ---- ---- ----\n\nEnter hours: ")
+string(LENGTH "${banner}" banner_length)
 set(wrong "")
 set(why "")
 list(LENGTH conversions length)
@@ -60,8 +61,7 @@ foreach(i RANGE 0 ${last} 3)
 		set(why "")
 		break()
 	endif()
-	string(LENGTH "${banner}" skip)
-	string(SUBSTRING "${written}" ${skip} -1 written)
+	string(SUBSTRING "${written}" ${banner_length} -1 written)
 	if(written STREQUAL right)
 		continue()
 	endif()
