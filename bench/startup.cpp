@@ -1,8 +1,8 @@
 /*
  * Starts programs over and over in interleaved rounds and prints, for each,
- * the median wall time, minor page faults and peak resident memory of one
- * run, and the median of the per-round ratios of its wall time to the
- * first program's.
+ * the median wall time, minor page faults and private memory of one run,
+ * and the median of the per-round ratios of its wall time to the first
+ * program's.
  *
  * usage: startup RUNS LABEL PROGRAM [ARG...] [-- LABEL PROGRAM [ARG...]]...
  *
@@ -29,14 +29,14 @@ extern char **environ;
 namespace
 {
 
-constexpr int peak_runs = 9;
+constexpr int memory_runs = 9;
 
 struct Program {
 	std::string label;
 	std::vector<char *> argv;
 	std::vector<double> wall_us;
 	std::vector<double> faults;
-	std::vector<double> peak_kib;
+	std::vector<double> private_kib;
 };
 
 struct Sample {
@@ -104,8 +104,8 @@ Sample run_once(const Program &program,
 	return {(seconds(end) - seconds(start)) * 1e6, usage.ru_minflt};
 }
 
-/* The high-water mark of a process's resident memory, from /proc. */
-long vm_hwm_kib(pid_t pid)
+/* What a process holds of its own: its anonymous pages, from /proc. */
+long rss_anon_kib(pid_t pid)
 {
 	const std::string path = "/proc/" + std::to_string(pid) + "/status";
 	FILE *status = std::fopen(path.c_str(), "r");
@@ -114,23 +114,25 @@ long vm_hwm_kib(pid_t pid)
 	long kib = -1;
 	char line[256];
 	while (std::fgets(line, sizeof line, status) != nullptr)
-		if (std::sscanf(line, "VmHWM: %ld kB", &kib) == 1)
+		if (std::sscanf(line, "RssAnon: %ld kB", &kib) == 1)
 			break;
 	std::fclose(status);
 	if (kib < 0) {
-		std::fprintf(stderr, "startup: no VmHWM in %s\n", path.c_str());
+		std::fprintf(stderr, "startup: no RssAnon in %s\n",
+		             path.c_str());
 		std::exit(1);
 	}
 	return kib;
 }
 
 /*
- * The peak resident size of the program itself. The kernel's figure for a
- * child, as wait4 gives it, also holds what the child held before exec, a
- * share of the harness, so the child is traced instead and its own
- * high-water mark read when it stops on its way out.
+ * The private memory of one run, read as the program exits. Its resident
+ * size would also count the pages of the executable that it maps from the
+ * page cache, which every run shares. The kernel's figures for a child, as
+ * wait4 gives them, also hold what the child held before exec, so the
+ * child is traced instead and read when it stops on its way out.
  */
-long peak_kib_once(const Program &program, int input, int output)
+long private_kib_once(const Program &program, int input, int output)
 {
 	if (lseek(input, 0, SEEK_SET) < 0)
 		die("input", errno);
@@ -145,7 +147,7 @@ long peak_kib_once(const Program &program, int input, int output)
 		_exit(127);
 	}
 
-	long peak = -1;
+	long kib = -1;
 	bool at_exec = true;
 	int status;
 	while (waitpid(pid, &status, 0) == pid && WIFSTOPPED(status)) {
@@ -157,7 +159,7 @@ long peak_kib_once(const Program &program, int input, int output)
 			           PTRACE_O_TRACEEXIT) < 0)
 				die("ptrace", errno);
 		} else if (status >> 8 == (SIGTRAP | PTRACE_EVENT_EXIT << 8)) {
-			peak = vm_hwm_kib(pid);
+			kib = rss_anon_kib(pid);
 		} else {
 			signal = WSTOPSIG(status);
 		}
@@ -165,7 +167,7 @@ long peak_kib_once(const Program &program, int input, int output)
 		       reinterpret_cast<void *>(signal));
 	}
 	check_exit(program, status);
-	return peak;
+	return kib;
 }
 
 double median(std::vector<double> values)
@@ -214,10 +216,10 @@ int main(int argc, char **argv)
 	posix_spawn_file_actions_adddup2(&actions, output, 1);
 
 	/* These runs also bring every program into the page cache. */
-	for (int run = 0; run < peak_runs; run++)
+	for (int run = 0; run < memory_runs; run++)
 		for (auto &program : programs)
-			program.peak_kib.push_back(static_cast<double>(
-			        peak_kib_once(program, input, output)));
+			program.private_kib.push_back(static_cast<double>(
+			        private_kib_once(program, input, output)));
 
 	for (long round = 0; round < runs; round++) {
 		for (auto &program : programs) {
@@ -230,7 +232,7 @@ int main(int argc, char **argv)
 
 	std::printf("%ld interleaved rounds, medians of one run\n", runs);
 	std::printf("%-10s %12s %12s %14s %12s\n", "", "wall (us)",
-	            "minor faults", "peak RSS (KiB)",
+	            "minor faults", "private (KiB)",
 	            ("/ " + programs[0].label).c_str());
 	for (const auto &program : programs) {
 		std::vector<double> ratio;
@@ -240,7 +242,7 @@ int main(int argc, char **argv)
 			                programs[0].wall_us[round]);
 		std::printf("%-10s %12.1f %12.0f %14.0f %12.3f\n",
 		            program.label.c_str(), median(program.wall_us),
-		            median(program.faults), median(program.peak_kib),
+		            median(program.faults), median(program.private_kib),
 		            median(ratio));
 	}
 	return 0;
