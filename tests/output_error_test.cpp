@@ -13,7 +13,10 @@ struct OutputFailure {
 	const char *name;
 	Output output;
 	/* The reader takes the banner and prompt and goes only then, so
-	 * that the first write to fail is the result line's. */
+	 * that the first write to fail is the result line's. Otherwise the
+	 * prompt's write fails, and no input is given: standard input stays
+	 * open and silent, as at a terminal where nothing is typed, so a run
+	 * that waited for a number would not end. */
 	bool reader_leaves_after_prompt;
 	bool ignore_sigpipe;
 	const char *status;
@@ -39,9 +42,9 @@ TEST_P(OutputFailureTest, IsReported)
 	if (f.reader_leaves_after_prompt) {
 		ASSERT_EQ(child.read_output(banner.size(), 5s), banner);
 		child.close_output();
+		child.write_input("2\n");
+		child.close_input();
 	}
-	child.write_input("2\n");
-	child.close_input();
 	EXPECT_EQ(child.read_all_errors(), f.errors);
 	EXPECT_EQ(describe_status(child.wait()), f.status);
 }
