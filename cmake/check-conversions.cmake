@@ -1,17 +1,13 @@
 # Run by the build on each tavrok that it links, so that every flag, C++
 # library and compiler that made it is judged by what it writes. A tavrok
-# that converts one of these inputs otherwise than its manual says is
-# removed, so that no build leaves one behind and the next build links and
-# checks it again.
+# that does not pass is removed, so that no build leaves one behind and the
+# next build links and checks it again.
 #
-# usage: cmake -P check-conversions.cmake -- [EMULATOR...] TAVROK
+# usage: cmake -Dcommand=[EMULATOR;ARG;...;]TAVROK -P check-conversions.cmake
 
-set(command "")
-math(EXPR last "${CMAKE_ARGC} - 1")
-foreach(i RANGE 4 ${last})
-	list(APPEND command ${CMAKE_ARGV${i}})
-endforeach()
 list(GET command -1 tavrok)
+list(JOIN command " " shown_command)
+set(input_file ${tavrok}.check-input)
 
 set(misreads "the C++ library reads numbers otherwise, as LLVM's libc++ \
 does: build with GNU libstdc++ (with clang, leave out -stdlib=libc++)")
@@ -36,32 +32,50 @@ set(conversions
 	5.7e36 inf keeps_excess
 	16666.658 1e+06 miswrites)
 
+# What execute_process gives for a process ended by a signal, where it
+# gives no exit status; for one that could not be started, it gives the
+# system's reason.
+set(signal_results "^(Segmentation fault|Bus error|Floating-point exception|\
+Illegal instruction|User interrupt|Child aborted|Child killed|\
+Child terminated|SIG[A-Z0-9]+|Signal [0-9]+)$")
+
 set(banner "---- ---- ---- ----\ntavrok\n---- ---- ---- ----\n\nEnter hours: ")
 string(LENGTH "${banner}" banner_length)
 set(wrong "")
 set(why "")
+set(not_run "")
 list(LENGTH conversions length)
 math(EXPR last "${length} - 1")
 foreach(i RANGE 0 ${last} 3)
 	list(SUBLIST conversions ${i} 3 row)
 	list(POP_FRONT row input minutes cause)
-	execute_process(COMMAND ${CMAKE_COMMAND} -E echo ${input}
-		COMMAND ${command}
+	file(WRITE ${input_file} "${input}\n")
+	execute_process(COMMAND ${command} INPUT_FILE ${input_file}
 		OUTPUT_VARIABLE written ERROR_VARIABLE errors
-		RESULTS_VARIABLE results)
-	list(GET results 1 status)
-	set(right "Minutes: ${minutes}\n")
+		RESULT_VARIABLE status)
+	string(REGEX REPLACE "\n.*" "" errors "${errors}")
+	if(errors)
+		set(errors ", and wrote \"${errors}\" to standard error")
+	endif()
+	# A run that goes wrong before the result goes wrong for any input.
+	if(status MATCHES "${signal_results}")
+		set(not_run "was ended by a signal (${status})${errors}")
+		break()
+	elseif(NOT status MATCHES "^[0-9]+$")
+		set(not_run "could not be started: ${status}")
+		break()
+	endif()
 	string(FIND "${written}" "${banner}" at)
-	if(NOT status STREQUAL "0" OR NOT at EQUAL 0)
-		# A run that goes wrong before the result goes wrong for any.
-		string(REGEX REPLACE "\n.*" "" errors "${errors}")
-		string(CONCAT wrong "  given ${input}, it does not write its "
-			"prompt and exit 0, but ends with \"${status}\": "
-			"${errors}\n")
-		set(why "")
+	if(NOT at EQUAL 0)
+		set(not_run "exited with status ${status} without its prompt\
+${errors}")
+		break()
+	elseif(NOT status EQUAL 0)
+		set(not_run "exited with status ${status}${errors}")
 		break()
 	endif()
 	string(SUBSTRING "${written}" ${banner_length} -1 written)
+	set(right "Minutes: ${minutes}\n")
 	if(written STREQUAL right)
 		continue()
 	endif()
@@ -74,7 +88,13 @@ foreach(i RANGE 0 ${last} 3)
 		"where \"${right}\" is right\n")
 endforeach()
 
-if(wrong)
+file(REMOVE ${input_file})
+if(not_run)
+	file(REMOVE ${tavrok})
+	message(FATAL_ERROR "The tavrok built could not be checked, and is "
+		"removed: run as \"${shown_command}\", it ${not_run}.\n"
+		"Configure with -DTAVROK_CHECK=OFF to build it unchecked.")
+elseif(wrong)
 	file(REMOVE ${tavrok})
 	message(FATAL_ERROR "The tavrok built converts otherwise than its "
 		"manual says, and is removed:\n${wrong}${why}")
