@@ -1,9 +1,9 @@
 #include "child.h"
 
 #include <chrono>
-#include <clocale>
+#include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
-#include <locale.h>
 #include <thread>
 
 namespace
@@ -59,6 +59,10 @@ const Conversion conversions[] = {
         {"InputOverflows", "1e39\n", "inf"},
         {"NegativeInputOverflows", "-1e39\n", "-inf"},
         {"LeadingBlanksTabsAndEmptyLines", " \t\n\n\v\f\r 3\n", "180"},
+        {"NoBreakSpaceIsNoWhiteSpace",
+         "\xc2\xa0"
+         "3\n",
+         "0"},
         {"PlusSign", "+3\n", "180"},
         {"LeadingPoint", ".5\n", "30"},
         {"TrailingPoint", "5.\n", "300"},
@@ -157,20 +161,40 @@ TEST(PipeRun, IgnoresArguments)
 
 TEST(PipeRun, IgnoresLocale)
 {
-	const char *german = "de_DE.UTF-8";
-	locale_t available = newlocale(LC_ALL_MASK, german, locale_t{});
-	if (available == locale_t{})
-		GTEST_SKIP() << german << " is not installed, so a program "
-		             << "that honoured it could not be told apart";
-	freelocale(available);
+	/* Made in a directory of the test's own, so that it needs no root
+	 * and does not depend on the system's locales. */
+	namespace fs = std::filesystem;
+	std::string locales =
+	        fs::temp_directory_path() / "tavrok-locale-XXXXXX";
+	ASSERT_NE(mkdtemp(locales.data()), nullptr);
+	const std::string german = "de_DE.UTF-8";
+	Launch localedef;
+	localedef.command = {"localedef", "-i",    "de_DE",
+	                     "-f",        "UTF-8", locales + "/" + german};
+	auto made = run("", localedef);
+	if (describe_status(made.status) != "exit 0") {
+		fs::remove_all(locales);
+		GTEST_SKIP()
+		        << german << " could not be made (apt-get install "
+		        << "locales), so a program that honoured it could "
+		        << "not be told apart: localedef ended with "
+		        << describe_status(made.status) << ": " << made.errors;
+	}
 
+	const std::vector<std::string> in_german = {
+	        "LOCPATH=" + locales, "LC_ALL=" + german, "LANG=" + german};
+	Launch honouring;
+	honouring.command = {"printf", "%.1f", "0.5"};
+	honouring.env = in_german;
+	auto control = run("", honouring);
 	Launch launch;
-	launch.env = {std::string("LC_ALL=") + german,
-	              std::string("LANG=") + german,
-	              std::string("LC_NUMERIC=") + german};
+	launch.env = in_german;
 	/* A German locale would read the comma as a decimal point and group
 	 * the digits of the result. */
 	auto result = run("16666,5\n", launch);
+	fs::remove_all(locales);
+
+	ASSERT_EQ(control.output, "0,5") << "the locale made is not in effect";
 	EXPECT_EQ(result.output, banner + "Minutes: 999960\n");
 	EXPECT_EQ(result.errors, "");
 	EXPECT_EQ(describe_status(result.status), "exit 0");

@@ -38,4 +38,23 @@ TEST(Terminal, PromptsAndConvertsTypedNumber)
 	EXPECT_EQ(describe_status(child.wait()), "exit 0");
 }
 
+/* In canonical mode a read takes at most one line, so the lines after the
+ * number's stay for whoever reads the terminal next. */
+TEST(Terminal, LeavesLaterLinesUnread)
+{
+	Launch launch;
+	launch.output = Output::terminal;
+	launch.command = {
+	        "sh", "-c",
+	        "\"$@\" >/dev/null; read -r line; echo \"next: $line\"", "sh"};
+	for (const auto &word : tavrok_command())
+		launch.command.push_back(word);
+	Child child(launch);
+
+	child.write_input("1\r2\r");
+	const std::string screen = on_screen("1\n2\nnext: 2\n");
+	EXPECT_EQ(child.read_output(screen.size(), 10s), screen);
+	EXPECT_EQ(describe_status(child.wait()), "exit 0");
+}
+
 } // namespace
