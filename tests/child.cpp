@@ -26,6 +26,14 @@ std::vector<std::string> tavrok_command(const std::string &executable)
 	return command;
 }
 
+std::vector<std::string> tavrok_in_shell(const std::string &script)
+{
+	std::vector<std::string> command = {"sh", "-c", script, "sh"};
+	for (auto &word : tavrok_command())
+		command.push_back(word);
+	return command;
+}
+
 namespace
 {
 

@@ -17,6 +17,10 @@ extern const std::string banner;
 std::vector<std::string>
 tavrok_command(const std::string &executable = TAVROK_PATH);
 
+/* The command that runs script with sh, where "$@" starts the build's
+ * tavrok. */
+std::vector<std::string> tavrok_in_shell(const std::string &script);
+
 enum class Output {
 	pipe,
 	dev_full,

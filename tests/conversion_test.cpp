@@ -105,11 +105,8 @@ class UnreadableInputTest : public testing::TestWithParam<UnreadableInput>
 TEST_P(UnreadableInputTest, ReadsZero)
 {
 	Launch launch;
-	launch.command = {"sh", "-c",
-	                  std::string("exec \"$@\" ") + GetParam().redirection,
-	                  "sh"};
-	for (const auto &word : tavrok_command())
-		launch.command.push_back(word);
+	launch.command = tavrok_in_shell(std::string("exec \"$@\" ") +
+	                                 GetParam().redirection);
 	auto result = run("", launch);
 	EXPECT_EQ(result.output, banner + "Minutes: 0\n");
 	EXPECT_EQ(result.errors, "");

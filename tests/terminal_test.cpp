@@ -44,11 +44,8 @@ TEST(Terminal, LeavesLaterLinesUnread)
 {
 	Launch launch;
 	launch.output = Output::terminal;
-	launch.command = {
-	        "sh", "-c",
-	        "\"$@\" >/dev/null; read -r line; echo \"next: $line\"", "sh"};
-	for (const auto &word : tavrok_command())
-		launch.command.push_back(word);
+	launch.command = tavrok_in_shell(
+	        "\"$@\" >/dev/null; read -r line; echo \"next: $line\"");
 	Child child(launch);
 
 	child.write_input("1\r2\r");
