@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -159,6 +160,9 @@ Child::Child(const Launch &launch)
 				close(1);
 		}
 		execvpe(argv[0], argv.data(), envp.data());
+		/* As a shell would, so that a test can say why nothing ran. */
+		dprintf(2, "cannot execute %s: %s\n", argv[0],
+		        std::strerror(errno));
 		_exit(127);
 	}
 	if (terminal) {

@@ -145,6 +145,21 @@ TEST(PipeRun, WaitsAcrossEmptyLines)
 	EXPECT_EQ(describe_status(child.wait()), "exit 0");
 }
 
+/* From a file, the next reader starts where the number ended, however much
+ * tavrok read ahead. */
+TEST(FileRun, LeavesRestForNextReader)
+{
+	Launch launch;
+	launch.command = tavrok_in_shell(
+	        "input=$(mktemp) || exit; printf '2\\n3\\n' >\"$input\"; "
+	        "{ \"$@\" >/dev/null; cat; } <\"$input\"; "
+	        "status=$?; rm -f \"$input\"; exit $status");
+	auto result = run("", launch);
+	EXPECT_EQ(result.output, "\n3\n");
+	EXPECT_EQ(result.errors, "");
+	EXPECT_EQ(describe_status(result.status), "exit 0");
+}
+
 TEST(PipeRun, IgnoresArguments)
 {
 	Launch launch;

@@ -112,7 +112,7 @@ TEST_F(Installed, PutsExecutableAndManualInPlace)
 	installed.command = tavrok_command(executable);
 	auto result = run("2\n", installed);
 	EXPECT_EQ(result.output, banner + "Minutes: 120\n");
-	EXPECT_EQ(describe_status(result.status), "exit 0");
+	EXPECT_EQ(describe_status(result.status), "exit 0") << result.errors;
 }
 
 TEST_F(Installed, ManualNamesProjectVersion)
