@@ -30,7 +30,8 @@ cache=$build/CMakeCache.txt
 ! grep -q '^CMAKE_CONFIGURATION_TYPES:[A-Z]*=.' "$cache" ||
 	die "$build is a multi-config tree; give a single-config one (cmake -S . -B build)"
 
-cmake --build "$build" --target tavrok floor startup >/dev/null
+built=$(cmake --build "$build" --target tavrok floor startup 2>&1) ||
+	die "the build in $build failed:"$'\n'"$built"
 program() {
 	sed -n "s/^$1=//p" "$build/bench/programs"
 }
@@ -43,6 +44,22 @@ awk_program='BEGIN {
 { printf "Minutes: %g\n", $1 * 60; exit }'
 awk_path=$(command -v awk)
 awk_name=$(basename "$(readlink -f "$awk_path")")
+
+# The three are timed doing the same work only where they write the same
+# bytes for the harness's input. The dot keeps the line ends at the end.
+output() {
+	echo 1.5 | env -i "$@" && printf .
+}
+tavrok_output=$(output "$tavrok") || die "tavrok failed on the bench's input"
+same_output() {
+	local label=$1 got
+	shift
+	got=$(output "$@") || die "$label failed on the bench's input"
+	[[ $got == "$tavrok_output" ]] ||
+		die "$label writes $(printf %q "${got%.}"), where tavrok writes $(printf %q "${tavrok_output%.}")"
+}
+same_output floor "$floor"
+same_output "$awk_name" "$awk_path" "$awk_program"
 
 env -i "$(program startup)" "$runs" \
 	floor "$floor" -- \
