@@ -1,24 +1,48 @@
 # Run by the build on each tavrok that it links, so that every flag, C++
 # library and compiler that made it is judged by what it writes. The tavrok
-# is checked under another name and gets its own back only once it passes,
-# so a check that fails or is killed leaves no tavrok, and the next build
-# links and checks it again. A rename keeps the link's time on the file.
+# is checked under another name and gets its own back only once it passes.
 #
-# usage: cmake -Dcommand=[EMULATOR;ARG;...;]TAVROK -P check-conversions.cmake
+# usage: cmake -Dtavrok=TAVROK -Demulator=[EMULATOR;ARG;...] -Dlock=FILE
+#              -P check-conversions.cmake
 
-list(POP_BACK command tavrok)
-set(unchecked ${tavrok}.unchecked)
-file(RENAME ${tavrok} ${unchecked})
-list(APPEND command ${unchecked})
-list(TRANSFORM command REPLACE "^(.* .*)$" "'\\1'" OUTPUT_VARIABLE shown)
-list(JOIN shown " " shown)
-list(GET command 0 program)
+# A second build, another configuration with the same output directory, or
+# a killed Ninja build, whose link and check go on, may link a tavrok to the
+# same path meanwhile. The lock keeps the checks apart.
+file(LOCK "${lock}" GUARD PROCESS)
+set(unchecked "${tavrok}.unchecked")
+
+# Removes the file given, and says in fate what became of it.
+function(remove file)
+	set(fate "is removed")
+	if(NOT EXISTS "${file}")
+		set(fate "is gone")
+	endif()
+	file(REMOVE "${file}")
+	if(EXISTS "${file}")
+		set(fate "could not be removed: remove ${file} by hand")
+	endif()
+	set(fate "${fate}" PARENT_SCOPE)
+endfunction()
+
+file(RENAME "${tavrok}" "${unchecked}" RESULT moved)
+if(NOT moved EQUAL 0)
+	remove("${tavrok}")
+	message(FATAL_ERROR "The tavrok built could not be moved aside to "
+		"${unchecked} to be checked (${moved}), and ${fate}.")
+endif()
+
+set(shown "")
+foreach(word IN LISTS emulator ITEMS "${unchecked}")
+	string(REGEX REPLACE "^(.* .*)$" "'\\1'" word "${word}")
+	string(APPEND shown " ${word}")
+endforeach()
 set(hint "")
-if(program MATCHES " " AND NOT program STREQUAL unchecked)
-	string(REPLACE " " ";" program "${program}")
-	string(CONCAT hint "\nThe emulator is one program with blanks in its "
-		"name: CMAKE_CROSSCOMPILING_EMULATOR is a ;-separated list, such "
-		"as \"${program}\".")
+if(emulator MATCHES "^([^;]* [^;]*)")
+	string(REPLACE " " ";" words "${CMAKE_MATCH_1}")
+	if(NOT EXISTS "${CMAKE_MATCH_1}")
+		set(hint "\nNo file is named \"${CMAKE_MATCH_1}\": \
+CMAKE_CROSSCOMPILING_EMULATOR is a ;-separated list, such as \"${words}\".")
+	endif()
 endif()
 
 set(misreads "the C++ library reads numbers otherwise, as LLVM's libc++ \
@@ -54,7 +78,7 @@ foreach(row IN LISTS conversions)
 	string(REPLACE " " ";" row "${row}")
 	list(POP_FRONT row input minutes wrong_minutes cause)
 	execute_process(COMMAND ${CMAKE_COMMAND} -E echo ${input}
-		COMMAND ${command} TIMEOUT ${time_limit}
+		COMMAND ${emulator} "${unchecked}" TIMEOUT ${time_limit}
 		OUTPUT_VARIABLE written ERROR_VARIABLE errors
 		RESULT_VARIABLE status)
 	string(REGEX REPLACE "\n.*" "" errors "${errors}")
@@ -103,18 +127,30 @@ ${title} where its title and prompt belong")
 			"where \"${right}\" is right\n")
 		continue()
 	endif()
-	file(REMOVE ${unchecked})
 	if(written STREQUAL "")
 		string(APPEND errors ".\nWhere it cannot be run from this build "
 			"tree, configure with -DTAVROK_CHECK=OFF to build it unchecked")
 	endif()
-	message(FATAL_ERROR "The tavrok built failed its check, and is removed. "
-		"Run as ${shown}, it ${failure}${errors}.${hint}")
+	remove("${unchecked}")
+	message(FATAL_ERROR "The tavrok built failed its check, and ${fate}. "
+		"Run as${shown}, it ${failure}${errors}.${hint}")
 endforeach()
 
 if(wrong)
-	file(REMOVE ${unchecked})
+	remove("${unchecked}")
 	message(FATAL_ERROR "The tavrok built converts otherwise than its "
-		"manual says, and is removed:\n${wrong}${why}")
+		"manual says, and ${fate}:\n${wrong}${why}")
 endif()
-file(RENAME ${unchecked} ${tavrok})
+# Newer than the stamp that the build touched before the check.
+file(TOUCH "${unchecked}")
+file(RENAME "${unchecked}" "${tavrok}" NO_REPLACE RESULT moved)
+# CMake 3.25 moves by a link, and keeps the scratch name too.
+remove("${unchecked}")
+if(moved STREQUAL "NO_REPLACE")
+	message(STATUS "The tavrok built passed its check, but another build "
+		"has linked a tavrok to ${tavrok} since, which is left to that "
+		"build's check.")
+elseif(NOT moved EQUAL 0)
+	message(FATAL_ERROR "The tavrok built passed its check, but could not "
+		"be moved back to ${tavrok} (${moved}), and ${fate}.")
+endif()
