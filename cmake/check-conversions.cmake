@@ -144,7 +144,7 @@ endif()
 # Newer than the stamp that the build touched before the check.
 file(TOUCH "${unchecked}")
 file(RENAME "${unchecked}" "${tavrok}" NO_REPLACE RESULT moved)
-# CMake 3.25 moves by a link, and keeps the scratch name too.
+# NO_REPLACE links the new name and keeps the old (CMake 3.25 and 3.31).
 remove("${unchecked}")
 if(moved STREQUAL "NO_REPLACE")
 	message(STATUS "The tavrok built passed its check, but another build "
