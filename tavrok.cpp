@@ -1,7 +1,23 @@
 #include <cerrno>
+#include <cfloat>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+
+/*
+ * The manual's numbers need GNU libstdc++'s reading of them and arithmetic
+ * in single precision that keeps subnormal numbers.
+ */
+#if defined(__FAST_MATH__) ||                                                  \
+        (defined(__ASSOCIATIVE_MATH__) && defined(__RECIPROCAL_MATH__))
+#error "fast-math options flush subnormal numbers to zero: build without -ffast-math, -Ofast and -funsafe-math-optimizations"
+#endif
+#ifdef _LIBCPP_VERSION
+#error "LLVM's libc++ reads numbers otherwise than the manual says: build with GNU libstdc++ (leave out -stdlib=libc++)"
+#endif
+#if FLT_EVAL_METHOD != 0
+#error "the arithmetic keeps more than single precision (FLT_EVAL_METHOD is not 0): build without -m32 and -mfpmath=387"
+#endif
 
 int main()
 {

@@ -171,6 +171,18 @@ TEST(PipeRun, IgnoresArguments)
 	EXPECT_EQ(describe_status(result.status), "exit 0");
 }
 
+/* A program that asked for the user's locale would fail to get this one. */
+TEST(PipeRun, IgnoresMissingLocale)
+{
+	const std::string missing = "xx_XX.UTF-8";
+	Launch launch;
+	launch.env = {"LC_ALL=" + missing, "LANG=" + missing};
+	auto result = run("16666,5\n", launch);
+	EXPECT_EQ(result.output, banner + "Minutes: 999960\n");
+	EXPECT_EQ(result.errors, "");
+	EXPECT_EQ(describe_status(result.status), "exit 0");
+}
+
 TEST(PipeRun, IgnoresLocale)
 {
 	/* Made in a directory of the test's own, so that it needs no root

@@ -1,8 +1,12 @@
 #include "child.h"
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <string>
+#include <unistd.h>
 
 namespace
 {
@@ -21,7 +25,24 @@ std::string on_screen(const std::string &text)
 	return screen;
 }
 
-TEST(Terminal, PromptsAndConvertsTypedNumber)
+/* A build root may have no pseudo-terminals, as where /dev/pts is not
+ * mounted. */
+class Terminal : public testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		int screen, device;
+		if (openpty(&screen, &device, nullptr, nullptr, nullptr) != 0)
+			GTEST_SKIP() << "no pseudo-terminal can be opened here "
+			             << "(openpty: " << std::strerror(errno)
+			             << "), so tavrok cannot be run on one";
+		close(screen);
+		close(device);
+	}
+};
+
+TEST_F(Terminal, PromptsAndConvertsTypedNumber)
 {
 	Launch launch;
 	launch.output = Output::terminal;
@@ -40,7 +61,7 @@ TEST(Terminal, PromptsAndConvertsTypedNumber)
 
 /* In canonical mode a read takes at most one line, so the lines after the
  * number's stay for whoever reads the terminal next. */
-TEST(Terminal, LeavesLaterLinesUnread)
+TEST_F(Terminal, LeavesLaterLinesUnread)
 {
 	Launch launch;
 	launch.output = Output::terminal;
