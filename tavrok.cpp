@@ -10,13 +10,13 @@
  */
 #if defined(__FAST_MATH__) ||                                                  \
         (defined(__ASSOCIATIVE_MATH__) && defined(__RECIPROCAL_MATH__))
-#error "fast-math options flush subnormal numbers to zero: build without -ffast-math, -Ofast and -funsafe-math-optimizations"
+#error "unsafe math optimizations, as -ffast-math, -Ofast and -funsafe-math-optimizations turn on, give up IEEE arithmetic: build without them"
 #endif
 #ifdef _LIBCPP_VERSION
 #error "LLVM's libc++ reads numbers otherwise than the manual says: build with GNU libstdc++ (leave out -stdlib=libc++)"
 #endif
 #if FLT_EVAL_METHOD != 0
-#error "the arithmetic keeps more than single precision (FLT_EVAL_METHOD is not 0): build without -m32 and -mfpmath=387"
+#error "the arithmetic keeps more than single precision (FLT_EVAL_METHOD is not 0), as x87 code does: build without -m32, -mfpmath=387 and -mno-sse"
 #endif
 
 int main()
