@@ -16,7 +16,7 @@
 #error "LLVM's libc++ reads numbers otherwise than the manual says: build with GNU libstdc++ (leave out -stdlib=libc++)"
 #endif
 #if FLT_EVAL_METHOD != 0
-#error "the arithmetic keeps more than single precision (FLT_EVAL_METHOD is not 0), as x87 code does: build without -m32, -mfpmath=387 and -mno-sse"
+#error "FLT_EVAL_METHOD is not 0, so the arithmetic may keep more than single precision, as x87 code does: build without -m32, -mno-sse, -mno-sse2 and an -mfpmath other than sse"
 #endif
 
 int main()

@@ -171,8 +171,7 @@ TEST(PipeRun, IgnoresArguments)
 	EXPECT_EQ(describe_status(result.status), "exit 0");
 }
 
-/* A program that asked for the user's locale would fail to get this one.
- * Standard error is not judged: an emulator may warn of the locale there. */
+/* A program that asked for the user's locale would fail to get this one. */
 TEST(PipeRun, IgnoresMissingLocale)
 {
 	const std::string missing = "xx_XX.UTF-8";
@@ -180,6 +179,10 @@ TEST(PipeRun, IgnoresMissingLocale)
 	launch.env = {"LC_ALL=" + missing, "LANG=" + missing};
 	auto result = run("16666,5\n", launch);
 	EXPECT_EQ(result.output, banner + "Minutes: 999960\n");
+	/* An emulator may warn of the locale there. */
+	if (launch.command.size() == 1) {
+		EXPECT_EQ(result.errors, "");
+	}
 	EXPECT_EQ(describe_status(result.status), "exit 0");
 }
 
