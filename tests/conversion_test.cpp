@@ -179,7 +179,7 @@ TEST(PipeRun, IgnoresMissingLocale)
 	launch.env = {"LC_ALL=" + missing, "LANG=" + missing};
 	auto result = run("16666,5\n", launch);
 	EXPECT_EQ(result.output, banner + "Minutes: 999960\n");
-	/* An emulator may warn of the locale there. */
+	/* An emulator may warn of the locale on standard error. */
 	if (launch.command.size() == 1) {
 		EXPECT_EQ(result.errors, "");
 	}
