@@ -15,8 +15,14 @@
 #ifdef _LIBCPP_VERSION
 #error "LLVM's libc++ reads numbers otherwise than the manual says: build with GNU libstdc++ (leave out -stdlib=libc++)"
 #endif
-#if FLT_EVAL_METHOD != 0
-#error "FLT_EVAL_METHOD is not 0, so the arithmetic may keep more than single precision, as x87 code does: build without -m32, -mno-sse, -mno-sse2 and an -mfpmath other than sse"
+/*
+ * Methods 16 and 32 evaluate float as float, as 0 does; the others may
+ * widen it.
+ */
+#ifndef FLT_EVAL_METHOD
+#error "FLT_EVAL_METHOD is not defined, so the precision of the arithmetic is unknown: include <cfloat>"
+#elif FLT_EVAL_METHOD != 0 && FLT_EVAL_METHOD != 16 && FLT_EVAL_METHOD != 32
+#error "FLT_EVAL_METHOD is neither 0, 16 nor 32, so the arithmetic may keep more than single precision, as x87 code does: build without -m32, -mno-sse, -mno-sse2 and an -mfpmath other than sse"
 #endif
 
 int main()
