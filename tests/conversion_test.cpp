@@ -53,6 +53,12 @@ const Conversion conversions[] = {
         {"SubnormalInput", "1e-40\n", "5.99997e-39"},
         {"DirectRoundingToSmallestSubnormal", "7.0064923216240861e-46\n",
          "8.40779e-44"},
+        /* Half the smallest subnormal number and a little: the excess is
+         * beyond a long double, through which it would round to 0. */
+        {"RoundedOnceJustAboveHalfTheSmallestSubnormal",
+         "7.0064923216240853546186479164495806564013097093825788587853414194"
+         "4895541342930300743319094181060791015625000001e-46\n",
+         "8.40779e-44"},
         {"UnderflowKeepsSign", "-1e-50\n", "-0"},
         {"LargestFiniteProduct", "5.6e36\n", "3.36e+38"},
         {"ProductOverflows", "5.7e36\n", "inf"},
@@ -214,17 +220,34 @@ TEST(PipeRun, IgnoresLocale)
 	honouring.command = {"printf", "%.1f", "0.5"};
 	honouring.env = in_german;
 	auto control = run("", honouring);
-	Launch launch;
-	launch.env = in_german;
-	/* A German locale would read the comma as a decimal point and group
-	 * the digits of the result. */
-	auto result = run("16666,5\n", launch);
+
+	/*
+	 * The C library, once setlocale(LC_ALL, "") has made this locale its
+	 * own, takes a comma for the decimal point and stops at a point: it
+	 * reads 16666,5 as 16666.5 and 0.025 as 0, and writes 1.5 as 1,5. A
+	 * stream given std::locale("") keeps the classic punctuation in a
+	 * static executable, so the missing-locale test is what catches that.
+	 */
+	const struct {
+		const char *input;
+		const char *minutes;
+	} cases[] = {{"16666,5\n", "999960"}, {"0.025\n", "1.5"}};
+	std::vector<Result> results;
+	for (const auto &c : cases) {
+		Launch launch;
+		launch.env = in_german;
+		results.push_back(run(c.input, launch));
+	}
 	fs::remove_all(locales);
 
 	ASSERT_EQ(control.output, "0,5") << "the locale made is not in effect";
-	EXPECT_EQ(result.output, banner + "Minutes: 999960\n");
-	EXPECT_EQ(result.errors, "");
-	EXPECT_EQ(describe_status(result.status), "exit 0");
+	for (std::size_t i = 0; i < results.size(); i++) {
+		SCOPED_TRACE(cases[i].input);
+		EXPECT_EQ(results[i].output,
+		          banner + "Minutes: " + cases[i].minutes + "\n");
+		EXPECT_EQ(results[i].errors, "");
+		EXPECT_EQ(describe_status(results[i].status), "exit 0");
+	}
 }
 
 } // namespace
