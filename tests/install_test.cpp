@@ -33,6 +33,13 @@ class Installed : public testing::Test
 protected:
 	static void SetUpTestSuite()
 	{
+		if (INSTALL_RULES_SKIPPED) {
+			skipped =
+			        "the build has no install rules "
+			        "(CMAKE_SKIP_INSTALL_RULES is ON), so nothing "
+			        "can be installed";
+			return;
+		}
 		std::string pattern =
 		        (fs::temp_directory_path() / "tavrok-install-XXXXXX");
 		if (mkdtemp(pattern.data()) == nullptr) {
@@ -88,9 +95,12 @@ protected:
 
 	void SetUp() override
 	{
+		if (!skipped.empty())
+			GTEST_SKIP() << skipped;
 		ASSERT_EQ(problem, "");
 	}
 
+	static inline std::string skipped;
 	static inline std::string problem;
 	static inline fs::path sandbox;
 	static inline fs::path executable;
