@@ -88,23 +88,31 @@ TEST(ManualPage, ShowsWhatTavrokWrites)
 	std::vector<std::vector<std::string>> examples;
 	bool in_examples = false, in_block = false;
 	for (std::string line; std::getline(page, line);) {
-		if (line.rfind(".SH", 0) == 0)
+		if (line.rfind(".SH", 0) == 0) {
 			in_examples = line == ".SH EXAMPLES";
-		else if (in_examples && line == ".nf")
-			in_block = true, examples.emplace_back();
-		else if (line == ".fi")
+		} else if (in_examples && line == ".nf") {
+			in_block = true;
+			examples.emplace_back();
+		} else if (line == ".fi") {
 			in_block = false;
-		else if (in_block)
+		} else if (in_block) {
 			examples.back().push_back(line);
+		}
 	}
 
 	int runs = 0;
 	for (const auto &example : examples) {
-		const auto command = read_line(example.front());
-		if (command.shown != "$ ")
+		if (example.empty() || example.front().rfind("$ ", 0) != 0)
 			continue;
-		SCOPED_TRACE(command.typed);
-		ASSERT_TRUE(command.understood) << example.front();
+		SCOPED_TRACE(example.front());
+		const auto command = read_line(example.front());
+		ASSERT_TRUE(command.understood);
+		ASSERT_EQ(command.shown, "$ ")
+		        << "the command is not in bold to the end of its line";
+		const auto script = with_built_tavrok(command.typed);
+		ASSERT_EQ(script.find("tavrok"), std::string::npos)
+		        << "the command names tavrok where the test cannot "
+		           "start the build's";
 		std::string input, screen;
 		for (std::size_t i = 1; i < example.size(); i++) {
 			const auto line = read_line(example[i]);
@@ -116,8 +124,7 @@ TEST(ManualPage, ShowsWhatTavrokWrites)
 				input += line.typed + '\n';
 		}
 		Launch launch;
-		launch.command =
-		        tavrok_in_shell(with_built_tavrok(command.typed));
+		launch.command = tavrok_in_shell(script);
 		auto result = run(input, launch);
 		EXPECT_EQ(result.output, screen);
 		EXPECT_EQ(result.errors, "");
