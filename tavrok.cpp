@@ -17,12 +17,14 @@
 #endif
 /*
  * Methods 16 and 32 evaluate float as float, as 0 does; the others may
- * widen it.
+ * widen it. clang without SSE2 gives 0, but calls the library wrongly.
  */
 #ifndef FLT_EVAL_METHOD
 #error "FLT_EVAL_METHOD is not defined, so the precision of the arithmetic is unknown: include <cfloat>"
 #elif FLT_EVAL_METHOD != 0 && FLT_EVAL_METHOD != 16 && FLT_EVAL_METHOD != 32
 #error "FLT_EVAL_METHOD is neither 0, 16 nor 32, so the arithmetic may keep more than single precision, as x87 code does: build without -m32, -mno-sse, -mno-sse2 and an -mfpmath other than sse"
+#elif defined(__x86_64__) && !defined(__SSE2__)
+#error "__SSE2__ is not defined, so a double is not passed where the x86-64 C++ library takes it: build without -mno-sse and -mno-sse2"
 #endif
 
 int main()
