@@ -33,11 +33,11 @@ class Installed : public testing::Test
 protected:
 	static void SetUpTestSuite()
 	{
-		if (INSTALL_RULES_SKIPPED) {
-			skipped =
-			        "the build has no install rules "
-			        "(CMAKE_SKIP_INSTALL_RULES is ON), so nothing "
-			        "can be installed";
+		const std::string skipped_by = INSTALL_RULES_SKIPPED_BY;
+		if (!skipped_by.empty()) {
+			skipped = "the build has no install rules "
+			          "(CMAKE_SKIP_INSTALL_RULES is " +
+			          skipped_by + "), so nothing can be installed";
 			return;
 		}
 		std::string pattern =
