@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -11,8 +12,6 @@
 #include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char **environ;
 
 const std::string banner = "---- ---- ---- ----\n"
                            "tavrok\n"
@@ -44,25 +43,6 @@ constexpr auto run_limit = std::chrono::seconds(10);
 {
 	throw std::runtime_error(std::string(what) + ": " +
 	                         std::strerror(errno));
-}
-
-std::vector<std::string>
-merged_environment(const std::vector<std::string> &extra)
-{
-	std::vector<std::string> merged;
-	for (char **entry = environ; *entry != nullptr; entry++) {
-		std::string_view current(*entry);
-		bool overridden = false;
-		for (const auto &setting : extra) {
-			auto name = setting.substr(0, setting.find('=') + 1);
-			if (current.substr(0, name.size()) == name)
-				overridden = true;
-		}
-		if (!overridden)
-			merged.emplace_back(current);
-	}
-	merged.insert(merged.end(), extra.begin(), extra.end());
-	return merged;
 }
 
 std::vector<char *> pointers(std::vector<std::string> &strings)
@@ -118,9 +98,8 @@ Child::Child(const Launch &launch)
 	std::signal(SIGPIPE, SIG_IGN);
 
 	auto argv_strings = launch.command;
-	auto env_strings = merged_environment(launch.env);
+	auto env_strings = launch.env;
 	auto argv = pointers(argv_strings);
-	auto envp = pointers(env_strings);
 
 	const bool terminal = launch.output == Output::terminal;
 	int in[2] = {-1, -1}, out[2] = {-1, -1}, err[2] = {-1, -1};
@@ -159,7 +138,9 @@ Child::Child(const Launch &launch)
 			else
 				close(1);
 		}
-		execvpe(argv[0], argv.data(), envp.data());
+		for (auto &setting : env_strings)
+			putenv(setting.data());
+		execvp(argv[0], argv.data());
 		/* As a shell would, so that a test can say why nothing ran. */
 		dprintf(2, "cannot execute %s: %s\n", argv[0],
 		        std::strerror(errno));

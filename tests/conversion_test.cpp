@@ -37,7 +37,8 @@ TEST_P(ConversionTest, WritesMinutesAndExitsZero)
 
 const Conversion conversions[] = {
         {"WholeMinutesHaveNoPoint", "1.5\n", "90"},
-        {"ProductRoundsInSinglePrecision", "0.1\n", "6"},
+        /* 10003.9501953125; unrounded, the product is 10003.94989... */
+        {"ProductRoundsInSinglePrecision", "166.7325\n", "10004"},
         {"Fraction", "0.025\n", "1.5"},
         {"Negative", "-1\n", "-60"},
         {"NegativeZero", "-0\n", "-0"},
@@ -80,8 +81,14 @@ const Conversion conversions[] = {
         {"NotANumber", "abc\n", "0"},
         {"NoInfinity", "inf\n", "0"},
         {"NoNaN", "nan\n", "0"},
+        {"ByteOrderMarkIsNoWhiteSpace",
+         "\xef\xbb\xbf"
+         "3\n",
+         "0"},
         {"NoBlankAfterSign", "- 3\n", "0"},
+        {"NoBlankAfterPlusSign", "+ 3\n", "0"},
         {"DoubleSign", "--3\n", "0"},
+        {"PlusThenMinus", "+-3\n", "0"},
         {"DanglingExponent", "1.5e\n", "0"},
         {"PromptAndResultShareALine", "2\n", "120"},
         {"NumberAtEndOfInput", "2", "120"},
@@ -131,6 +138,8 @@ TEST(PipeRun, PromptArrivesBeforeAnyInput)
 {
 	Child child;
 	EXPECT_EQ(child.read_output(banner.size(), 5s), banner);
+	EXPECT_EQ(child.read_output(1, 300ms), "")
+	        << "written after the prompt, before any input";
 	EXPECT_TRUE(child.running());
 	child.write_input("2\n");
 	child.close_input();
@@ -155,26 +164,47 @@ TEST(PipeRun, WaitsAcrossEmptyLines)
  * tavrok read ahead. */
 TEST(FileRun, LeavesRestForNextReader)
 {
+	const struct {
+		const char *input;
+		const char *rest;
+	} cases[] = {{"2\n3\n", "\n3\n"}, {"2.5h rest\n3\n", "h rest\n3\n"}};
 	Launch launch;
-	launch.command = tavrok_in_shell(
-	        "input=$(mktemp) || exit; printf '2\\n3\\n' >\"$input\"; "
-	        "{ \"$@\" >/dev/null; cat; } <\"$input\"; "
-	        "status=$?; rm -f \"$input\"; exit $status");
-	auto result = run("", launch);
-	EXPECT_EQ(result.output, "\n3\n");
-	EXPECT_EQ(result.errors, "");
-	EXPECT_EQ(describe_status(result.status), "exit 0");
+	launch.command =
+	        tavrok_in_shell("input=$(mktemp) || exit; cat >\"$input\"; "
+	                        "{ \"$@\" >/dev/null; cat; } <\"$input\"; "
+	                        "status=$?; rm -f \"$input\"; exit $status");
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.input);
+		auto result = run(c.input, launch);
+		EXPECT_EQ(result.output, c.rest);
+		EXPECT_EQ(result.errors, "");
+		EXPECT_EQ(describe_status(result.status), "exit 0");
+	}
 }
 
 TEST(PipeRun, IgnoresArguments)
 {
-	Launch launch;
-	launch.command.insert(launch.command.end(),
-	                      {"--help", "-h", "--version", "-", "2"});
-	auto result = run("1.5\n", launch);
-	EXPECT_EQ(result.output, banner + "Minutes: 90\n");
-	EXPECT_EQ(result.errors, "");
-	EXPECT_EQ(describe_status(result.status), "exit 0");
+	const struct {
+		std::vector<std::string> arguments;
+		const char *input;
+		const char *minutes;
+	} cases[] = {
+	        {{"--help", "-h", "--version", "-", "2"}, "1.5\n", "90"},
+	        {{"2"}, "1.5\n", "90"},
+	        {{"2"}, "", "0"},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(testing::PrintToString(c.arguments) + " with " +
+		             testing::PrintToString(c.input));
+		Launch launch;
+		launch.command.insert(launch.command.end(), c.arguments.begin(),
+		                      c.arguments.end());
+		auto result = run(c.input, launch);
+		EXPECT_EQ(result.output,
+		          banner + "Minutes: " + c.minutes + "\n");
+		EXPECT_EQ(result.errors, "");
+		EXPECT_EQ(describe_status(result.status), "exit 0");
+	}
 }
 
 /* A program that asked for the user's locale would fail to get this one. */
