@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# What one start of tavrok costs, beside the floor and an awk one-liner
-# doing the same conversion; bench/README.md says what each figure is. Every
+# What one start of tavrok costs, beside the floor, the same through the C++
+# streams, and an awk one-liner doing the same conversion; bench/README.md says what each figure is. Every
 # program runs in an empty environment, whose variables would cost each one
 # instructions.
 #
@@ -30,12 +30,13 @@ cache=$build/CMakeCache.txt
 ! grep -q '^CMAKE_CONFIGURATION_TYPES:[A-Z]*=.' "$cache" ||
 	die "$build is a multi-config tree; give a single-config one (cmake -S . -B build)"
 
-built=$(cmake --build "$build" --target tavrok floor startup 2>&1) ||
+built=$(cmake --build "$build" --target tavrok floor streams startup 2>&1) ||
 	die "the build in $build failed:"$'\n'"$built"
 program() {
 	sed -n "s/^$1=//p" "$build/bench/programs"
 }
 floor=$(program floor)
+streams=$(program streams)
 tavrok=$(program tavrok)
 
 awk_program='BEGIN {
@@ -45,7 +46,7 @@ awk_program='BEGIN {
 awk_path=$(command -v awk)
 awk_name=$(basename "$(readlink -f "$awk_path")")
 
-# The three are timed doing the same work only where they write the same
+# The four are timed doing the same work only where they write the same
 # bytes for the harness's input. The dot keeps the line ends at the end.
 output() {
 	echo 1.5 | env -i "$@" && printf .
@@ -59,10 +60,12 @@ same_output() {
 		die "$label writes $(printf %q "${got%.}"), where tavrok writes $(printf %q "${tavrok_output%.}")"
 }
 same_output floor "$floor"
+same_output streams "$streams"
 same_output "$awk_name" "$awk_path" "$awk_program"
 
 env -i "$(program startup)" "$runs" \
 	floor "$floor" -- \
+	streams "$streams" -- \
 	tavrok "$tavrok" -- \
 	"$awk_name" "$awk_path" "$awk_program"
 
@@ -74,7 +77,7 @@ instructions() {
 
 echo
 printf '%-10s %12s %14s\n' "" instructions "size (bytes)"
-for entry in floor:"$floor" tavrok:"$tavrok"; do
+for entry in floor:"$floor" streams:"$streams" tavrok:"$tavrok"; do
 	printf '%-10s %12s %14s\n' "${entry%%:*}" "$(instructions "${entry#*:}")" "$(stat -c %s "${entry#*:}")"
 done
 # Its shared libraries would count too, so no size is given for awk.
