@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # What one start of tavrok costs, beside the floor, the same through the C++
-# streams, and an awk one-liner doing the same conversion; bench/README.md says what each figure is. Every
-# program runs in an empty environment, whose variables would cost each one
-# instructions.
+# streams, and an awk one-liner doing the same conversion; bench/README.md
+# says what each figure is. Every program runs in an empty environment,
+# whose variables would cost each one instructions.
 #
 # usage: bench/startup.sh [RUNS] [BUILD]
 #   RUNS   interleaved rounds, 1000 by default
