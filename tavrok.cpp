@@ -27,7 +27,8 @@
 #ifndef FLT_EVAL_METHOD
 #error "FLT_EVAL_METHOD is not defined: include <cfloat>"
 #elif FLT_EVAL_METHOD != 0 && FLT_EVAL_METHOD != 16 && FLT_EVAL_METHOD != 32
-#error "FLT_EVAL_METHOD widens float: leave out -m32, -mno-sse2, -mfpmath=387"
+#error "FLT_EVAL_METHOD widens float: leave out -m32, -mno-sse, -mno-sse2 \
+and -mfpmath=387"
 #elif defined(__x86_64__) && !defined(__SSE2__)
 #error "__SSE2__ is not defined: leave out -mno-sse and -mno-sse2"
 #endif
