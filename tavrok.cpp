@@ -6,9 +6,13 @@
 
 /*
  * The manual's numbers need GNU libstdc++'s reading of them and arithmetic
- * in single precision that keeps subnormal numbers. g++'s
+ * in single precision that keeps subnormal numbers. Fast math in this
+ * compile alone leaves them right: what flushes subnormal numbers to zero
+ * is crtfastmath.o, which the compiler driver links where the option
+ * reaches the link too, as it does from CMAKE_CXX_FLAGS. No compile sees
+ * the link, so the options stop the compile that sees them. g++'s
  * -funsafe-math-optimizations defines no __FAST_MATH__, only the macros of
- * the options that it turns on.
+ * the options that it turns on; clang's defines none.
  */
 #if defined(__FAST_MATH__)
 #error "__FAST_MATH__ is defined: leave out -ffast-math and -Ofast"
@@ -50,6 +54,16 @@ int main()
 	 */
 	if (std::cout.flush()) {
 		std::cin >> hours;
+		/*
+		 * The end of input is no error, but a failed read(2) or memory
+		 * run out in the extraction, which sets badbit, may have cut
+		 * the number short. Either leaves its errno.
+		 */
+		if (std::ferror(stdin) || std::cin.bad()) {
+			std::fprintf(stderr, "tavrok: read error: %s\n",
+			             std::strerror(errno));
+			return 1;
+		}
 		const float minutes = hours * minutes_per_hour;
 		std::cout << "Minutes: " << minutes << std::endl;
 		if (std::cout)

@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -123,13 +124,31 @@ Child::Child(const Launch &launch)
 	}
 	if (launch.output == Output::broken_pipe)
 		close_fd(out[0]);
+	if (launch.nonblocking_input && fcntl(in[0], F_SETFL, O_NONBLOCK) != 0)
+		fail("fcntl");
 
 	int screen = -1;
 	pid_ = terminal ? forkpty(&screen, nullptr, nullptr, nullptr) : fork();
 	if (pid_ < 0)
 		fail(terminal ? "forkpty" : "fork");
 	if (pid_ == 0) {
-		std::signal(SIGPIPE, launch.ignore_sigpipe ? SIG_IGN : SIG_DFL);
+		sigset_t none;
+		sigemptyset(&none);
+		sigprocmask(SIG_SETMASK, &none, nullptr);
+		for (int signal = 1; signal < NSIG; signal++)
+			std::signal(signal, SIG_DFL);
+		for (int signal : launch.ignored_signals)
+			std::signal(signal, SIG_IGN);
+		if (launch.address_space_limit != 0) {
+			const rlimit limit{launch.address_space_limit,
+			                   launch.address_space_limit};
+			if (setrlimit(RLIMIT_AS, &limit) != 0) {
+				dprintf(2,
+				        "cannot limit the address space: %s\n",
+				        std::strerror(errno));
+				_exit(127);
+			}
+		}
 		if (!terminal) {
 			dup2(in[0], 0);
 			dup2(err[1], 2);

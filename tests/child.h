@@ -4,6 +4,7 @@
 #include "tested_build.h"
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -38,7 +39,13 @@ struct Launch {
 	/* NAME=VALUE entries set on top of the test's own environment. */
 	std::vector<std::string> env;
 	Output output = Output::pipe;
-	bool ignore_sigpipe = false;
+	/* Standard input's pipe left non-blocking, as a caller may leave it. */
+	bool nonblocking_input = false;
+	/* A limit on the child's address space in bytes, or 0 for none. */
+	std::size_t address_space_limit = 0;
+	/* Every other signal has its default disposition, and none is
+	 * blocked, whatever the test inherited. */
+	std::vector<int> ignored_signals;
 };
 
 /* A running program, tavrok unless told otherwise, with its standard input and

@@ -99,40 +99,65 @@ const Conversion conversions[] = {
 INSTANTIATE_TEST_SUITE_P(Table, ConversionTest, testing::ValuesIn(conversions),
                          CaseName());
 
-struct UnreadableInput {
+struct ReadError {
 	const char *name;
-	/* How the shell sets up tavrok's standard input. */
+	/* How the shell sets up tavrok's standard input, if it does. */
 	const char *redirection;
+	bool nonblocking_input;
+	/* With a limit, the input is a number of as many digits. */
+	std::size_t address_space_limit;
+	const char *reason;
 };
 
-void PrintTo(const UnreadableInput &u, std::ostream *os)
+void PrintTo(const ReadError &e, std::ostream *os)
 {
-	*os << u.name;
+	*os << e.name;
 }
 
-class UnreadableInputTest : public testing::TestWithParam<UnreadableInput>
+class ReadErrorTest : public testing::TestWithParam<ReadError>
 {
 };
 
-/* A read error counts as the end of input, before any number. */
-TEST_P(UnreadableInputTest, ReadsZero)
+/* Standard input stays open and no line end comes, so that only the error
+ * can end the read. */
+TEST_P(ReadErrorTest, IsReported)
 {
+	const auto &e = GetParam();
 	Launch launch;
-	launch.command = tavrok_in_shell(std::string("exec \"$@\" ") +
-	                                 GetParam().redirection);
-	auto result = run("", launch);
-	EXPECT_EQ(result.output, banner + "Minutes: 0\n");
-	EXPECT_EQ(result.errors, "");
-	EXPECT_EQ(describe_status(result.status), "exit 0");
+	if (e.redirection != nullptr)
+		launch.command = tavrok_in_shell(std::string("exec \"$@\" ") +
+		                                 e.redirection);
+	launch.nonblocking_input = e.nonblocking_input;
+	launch.address_space_limit = e.address_space_limit;
+	/* The limit bounds an emulator too, which may not start within it. */
+	if (e.address_space_limit != 0 && launch.command.size() > 1) {
+		auto probe = run("1\n", launch);
+		if (probe.output != banner + "Minutes: 60\n")
+			GTEST_SKIP() << "tavrok's emulator does not run within "
+			             << e.address_space_limit << " bytes of "
+			             << "address space, so no read can exhaust "
+			             << "it: " << describe_status(probe.status)
+			             << ", " << probe.errors;
+	}
+	Child child(launch);
+	child.write_input(std::string(e.address_space_limit, '1'));
+	EXPECT_EQ(child.read_all_output(), banner);
+	EXPECT_EQ(child.read_all_errors(),
+	          std::string("tavrok: read error: ") + e.reason + "\n");
+	EXPECT_EQ(describe_status(child.wait()), "exit 1");
 }
 
-const UnreadableInput unreadable_inputs[] = {
-        {"Directory", "</"},
-        {"Closed", "<&-"},
+const ReadError read_errors[] = {
+        {"Directory", "</", false, 0, "Is a directory"},
+        {"Closed", "<&-", false, 0, "Bad file descriptor"},
+        {"EmptyNonBlockingPipe", nullptr, true, 0,
+         "Resource temporarily unavailable"},
+        /* The digits read before the failure may be a number cut short. */
+        {"MemoryExhausted", nullptr, false, 8 << 20, "Cannot allocate memory"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, UnreadableInputTest,
-                         testing::ValuesIn(unreadable_inputs), CaseName());
+INSTANTIATE_TEST_SUITE_P(Table, ReadErrorTest, testing::ValuesIn(read_errors),
+                         CaseName());
 
 TEST(PipeRun, PromptArrivesBeforeAnyInput)
 {

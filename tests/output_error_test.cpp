@@ -37,7 +37,8 @@ TEST_P(OutputFailureTest, IsReported)
 	const auto &f = GetParam();
 	Launch launch;
 	launch.output = f.output;
-	launch.ignore_sigpipe = f.ignore_sigpipe;
+	if (f.ignore_sigpipe)
+		launch.ignored_signals = {SIGPIPE};
 	Child child(launch);
 	if (f.reader_leaves_after_prompt) {
 		ASSERT_EQ(child.read_output(banner.size(), 5s), banner);

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <pty.h>
@@ -57,6 +58,38 @@ TEST_F(Terminal, PromptsAndConvertsTypedNumber)
 	const std::string rest = on_screen("1.5\nMinutes: 90\n");
 	EXPECT_EQ(child.read_output(rest.size(), 10s), rest);
 	EXPECT_EQ(describe_status(child.wait()), "exit 0");
+}
+
+/* The terminal's interrupt character signals tavrok, which keeps the
+ * disposition that it inherits: by default SIGINT ends it, and ignored, it
+ * goes on waiting for the number. */
+TEST_F(Terminal, InterruptAtPromptKeepsInheritedDisposition)
+{
+	/* Ctrl-C, the interrupt character of a new terminal. */
+	const std::string interrupt = "\x03";
+	const struct {
+		bool ignored;
+		std::string typed;
+		const char *rest;
+		std::string status;
+	} cases[] = {
+	        {false, interrupt, "^C", "signal " + std::to_string(SIGINT)},
+	        {true, interrupt + "1.5\r", "^C1.5\nMinutes: 90\n", "exit 0"},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.ignored ? "SIGINT ignored" : "SIGINT default");
+		Launch launch;
+		launch.output = Output::terminal;
+		if (c.ignored)
+			launch.ignored_signals = {SIGINT};
+		Child child(launch);
+
+		const std::string prompt = on_screen(banner);
+		ASSERT_EQ(child.read_output(prompt.size(), 10s), prompt);
+		child.write_input(c.typed);
+		EXPECT_EQ(child.read_all_output(), on_screen(c.rest));
+		EXPECT_EQ(describe_status(child.wait()), c.status);
+	}
 }
 
 /* In canonical mode a read takes at most one line, so the lines after the
