@@ -47,18 +47,34 @@ awk_path=$(command -v awk)
 awk_name=$(basename "$(readlink -f "$awk_path")")
 
 # The four are timed doing the same work only where they write the same
-# bytes for the harness's input. The dot keeps the line ends at the end.
+# bytes for the harness's input, NULs included, and the two built here
+# only where they are linked as tavrok is: static, with no program
+# interpreter.
+outputs=$(mktemp -d)
+trap 'rm -rf "$outputs"' EXIT
 output() {
-	echo 1.5 | env -i "$@" && printf .
-}
-tavrok_output=$(output "$tavrok") || die "tavrok failed on the bench's input"
-same_output() {
-	local label=$1 got
+	local label=$1
 	shift
-	got=$(output "$@") || die "$label failed on the bench's input"
-	[[ $got == "$tavrok_output" ]] ||
-		die "$label writes $(printf %q "${got%.}"), where tavrok writes $(printf %q "${tavrok_output%.}")"
+	echo 1.5 | env -i "$@" >"$outputs/$label"
 }
+shown() {
+	od -An -c "$outputs/$1" | tr -s ' \n' ' '
+}
+output tavrok "$tavrok" || die "tavrok failed on the bench's input"
+same_output() {
+	local label=$1
+	output "$@" || die "$label failed on the bench's input"
+	cmp -s "$outputs/$label" "$outputs/tavrok" ||
+		die "$label writes$(shown "$label"), where tavrok writes$(shown tavrok)"
+}
+linked_as_tavrok() {
+	local headers
+	headers=$(readelf -hlW "$2") || die "readelf cannot read $1's $2"
+	[[ $headers =~ Type:\ +EXEC && $headers != *INTERP* ]] ||
+		die "$1 is not linked as tavrok is, static and with no program interpreter: $2"
+}
+linked_as_tavrok floor "$floor"
+linked_as_tavrok streams "$streams"
 same_output floor "$floor"
 same_output streams "$streams"
 same_output "$awk_name" "$awk_path" "$awk_program"

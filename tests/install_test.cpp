@@ -2,6 +2,7 @@
 #include "tested_build.h"
 
 #include <cstdlib>
+#include <elf.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -18,6 +19,22 @@ std::string contents(const fs::path &path)
 {
 	std::ifstream file(path, std::ios::binary);
 	return {std::istreambuf_iterator<char>(file), {}};
+}
+
+/* Whether an x86-64 ELF image has a symbol table, which stripping removes. */
+bool has_symbol_table(const std::string &image)
+{
+	Elf64_Ehdr header{};
+	image.copy(reinterpret_cast<char *>(&header), sizeof header);
+	for (unsigned i = 0; i < header.e_shnum; i++) {
+		Elf64_Shdr section{};
+		/* Throws where the table lies outside the image. */
+		image.copy(reinterpret_cast<char *>(&section), sizeof section,
+		           header.e_shoff + i * sizeof section);
+		if (section.sh_type == SHT_SYMTAB)
+			return true;
+	}
+	return false;
 }
 
 /*
@@ -112,8 +129,13 @@ protected:
 TEST_F(Installed, PutsExecutableAndManualInPlace)
 {
 	ASSERT_TRUE(fs::is_regular_file(executable));
-	EXPECT_NE(fs::status(executable).permissions() & fs::perms::owner_exec,
-	          fs::perms::none);
+	const auto everyone_runs = fs::perms::owner_exec |
+	                           fs::perms::group_exec |
+	                           fs::perms::others_exec;
+	EXPECT_EQ(fs::status(executable).permissions() & everyone_runs,
+	          everyone_runs);
+	EXPECT_FALSE(has_symbol_table(contents(executable)))
+	        << "--strip left it unstripped";
 	EXPECT_EQ(contents(manual), contents(MANUAL_PAGE));
 	EXPECT_EQ(installed_files, (std::set<std::string>{INSTALLED_EXECUTABLE,
 	                                                  INSTALLED_MANUAL}));
