@@ -83,6 +83,7 @@ protected:
 			                       {"--config", BUILD_CONFIG});
 		install.env = {"DESTDIR=" + root.string()};
 		auto installation = run("", install);
+		install_errors = installation.errors;
 
 		/* A failed install may have made no root at all. */
 		std::error_code missing;
@@ -119,6 +120,8 @@ protected:
 
 	static inline std::string skipped;
 	static inline std::string problem;
+	/* What the install wrote to standard error. */
+	static inline std::string install_errors;
 	static inline fs::path sandbox;
 	static inline fs::path executable;
 	static inline fs::path manual;
@@ -135,7 +138,7 @@ TEST_F(Installed, PutsExecutableAndManualInPlace)
 	EXPECT_EQ(fs::status(executable).permissions() & everyone_runs,
 	          everyone_runs);
 	EXPECT_FALSE(has_symbol_table(contents(executable)))
-	        << "--strip left it unstripped";
+	        << "--strip left it unstripped: " << install_errors;
 	EXPECT_EQ(contents(manual), contents(MANUAL_PAGE));
 	EXPECT_EQ(installed_files, (std::set<std::string>{INSTALLED_EXECUTABLE,
 	                                                  INSTALLED_MANUAL}));
