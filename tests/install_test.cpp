@@ -132,11 +132,13 @@ protected:
 TEST_F(Installed, PutsExecutableAndManualInPlace)
 {
 	ASSERT_TRUE(fs::is_regular_file(executable));
+	const auto mode = fs::status(executable).permissions();
 	const auto everyone_runs = fs::perms::owner_exec |
 	                           fs::perms::group_exec |
 	                           fs::perms::others_exec;
-	EXPECT_EQ(fs::status(executable).permissions() & everyone_runs,
-	          everyone_runs);
+	EXPECT_TRUE((mode & everyone_runs) == everyone_runs)
+	        << "its mode is " << std::oct << static_cast<unsigned>(mode)
+	        << ", which not every user can run";
 	EXPECT_FALSE(has_symbol_table(contents(executable)))
 	        << "--strip left it unstripped: " << install_errors;
 	EXPECT_EQ(contents(manual), contents(MANUAL_PAGE));
