@@ -57,15 +57,18 @@ output() {
 	shift
 	echo 1.5 | env -i "$@" >"$outputs/$label"
 }
+# What a program wrote, a NUL as ^@; the dot keeps the line ends at the end.
 shown() {
-	od -An -c "$outputs/$1" | tr -s ' \n' ' '
+	local text
+	text=$(cat -v "$outputs/$1" && printf .)
+	printf %q "${text%.}"
 }
 output tavrok "$tavrok" || die "tavrok failed on the bench's input"
 same_output() {
 	local label=$1
 	output "$@" || die "$label failed on the bench's input"
 	cmp -s "$outputs/$label" "$outputs/tavrok" ||
-		die "$label writes$(shown "$label"), where tavrok writes$(shown tavrok)"
+		die "$label writes $(shown "$label"), where tavrok writes $(shown tavrok)"
 }
 linked_as_tavrok() {
 	local headers
