@@ -57,9 +57,13 @@ int main()
 		/*
 		 * The end of input is no error, but a failed read(2) or memory
 		 * run out in the extraction, which sets badbit, may have cut
-		 * the number short. Either leaves its errno.
+		 * the number short. Either leaves its errno, unless digits
+		 * read before the failure were out of range: read(2) never
+		 * gives their ERANGE, and the read, tried again, says why.
 		 */
 		if (std::ferror(stdin) || std::cin.bad()) {
+			if (errno == ERANGE)
+				std::getc(stdin);
 			std::fprintf(stderr, "tavrok: read error: %s\n",
 			             std::strerror(errno));
 			return 1;

@@ -97,6 +97,11 @@ Child::Child(const Launch &launch)
 {
 	/* The child may exit before it has read all we write to it. */
 	std::signal(SIGPIPE, SIG_IGN);
+	/* Pipes made where the test's own standard streams are closed would
+	 * take their numbers, and close in the child at its exec. */
+	for (int fd = 0; fd <= 2; fd++)
+		if (fcntl(fd, F_GETFD) < 0 && open("/dev/null", O_RDWR) != fd)
+			fail("/dev/null");
 
 	auto argv_strings = launch.command;
 	auto env_strings = launch.env;
@@ -126,6 +131,10 @@ Child::Child(const Launch &launch)
 		close_fd(out[0]);
 	if (launch.nonblocking_input && fcntl(in[0], F_SETFL, O_NONBLOCK) != 0)
 		fail("fcntl");
+	const auto &early = launch.input_at_start;
+	if (!early.empty() && write(in[1], early.data(), early.size()) !=
+	                              static_cast<ssize_t>(early.size()))
+		fail("write");
 
 	int screen = -1;
 	pid_ = terminal ? forkpty(&screen, nullptr, nullptr, nullptr) : fork();

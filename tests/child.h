@@ -41,6 +41,9 @@ struct Launch {
 	Output output = Output::pipe;
 	/* Standard input's pipe left non-blocking, as a caller may leave it. */
 	bool nonblocking_input = false;
+	/* In standard input's pipe before the child starts: at most what the
+	 * pipe holds. */
+	std::string input_at_start;
 	/* A limit on the child's address space in bytes, or 0 for none. */
 	std::size_t address_space_limit = 0;
 	/* Every other signal has its default disposition, and none is

@@ -104,7 +104,9 @@ struct ReadError {
 	/* How the shell sets up tavrok's standard input, if it does. */
 	const char *redirection;
 	bool nonblocking_input;
-	/* With a limit, the input is a number of as many digits. */
+	/* What the first read finds. */
+	const char *input_at_start;
+	/* With a limit, the input is then a number of as many digits. */
 	std::size_t address_space_limit;
 	const char *reason;
 };
@@ -128,6 +130,7 @@ TEST_P(ReadErrorTest, IsReported)
 		launch.command = tavrok_in_shell(std::string("exec \"$@\" ") +
 		                                 e.redirection);
 	launch.nonblocking_input = e.nonblocking_input;
+	launch.input_at_start = e.input_at_start;
 	launch.address_space_limit = e.address_space_limit;
 	/* The limit bounds an emulator too, which may not start within it. */
 	if (e.address_space_limit != 0 && launch.command.size() > 1) {
@@ -136,8 +139,10 @@ TEST_P(ReadErrorTest, IsReported)
 			GTEST_SKIP() << "tavrok's emulator does not run within "
 			             << e.address_space_limit << " bytes of "
 			             << "address space, so no read can exhaust "
-			             << "it: " << describe_status(probe.status)
-			             << ", " << probe.errors;
+			             << "it: it ended with "
+			             << describe_status(probe.status) << " and "
+			             << testing::PrintToString(probe.errors)
+			             << " on standard error";
 	}
 	Child child(launch);
 	child.write_input(std::string(e.address_space_limit, '1'));
@@ -148,12 +153,16 @@ TEST_P(ReadErrorTest, IsReported)
 }
 
 const ReadError read_errors[] = {
-        {"Directory", "</", false, 0, "Is a directory"},
-        {"Closed", "<&-", false, 0, "Bad file descriptor"},
-        {"EmptyNonBlockingPipe", nullptr, true, 0,
+        {"Directory", "</", false, "", 0, "Is a directory"},
+        {"Closed", "<&-", false, "", 0, "Bad file descriptor"},
+        {"EmptyNonBlockingPipe", nullptr, true, "", 0,
          "Resource temporarily unavailable"},
-        /* The digits read before the failure may be a number cut short. */
-        {"MemoryExhausted", nullptr, false, 8 << 20, "Cannot allocate memory"},
+        /* The digits read before the failure may be a number cut short,
+         * and their conversion fails too. */
+        {"NonBlockingPipeAfterDigitsOutOfRange", nullptr, true, "1e99", 0,
+         "Resource temporarily unavailable"},
+        {"MemoryExhausted", nullptr, false, "", 8 << 20,
+         "Cannot allocate memory"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ReadErrorTest, testing::ValuesIn(read_errors),
