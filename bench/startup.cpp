@@ -200,6 +200,11 @@ int main(int argc, char **argv)
 		programs.push_back(std::move(program));
 	}
 
+	/* Files opened where this program's standard streams are closed would
+	 * take their numbers, and close in the programs at their start. */
+	for (int fd = 0; fd <= 2; fd++)
+		if (fcntl(fd, F_GETFD) < 0 && open("/dev/null", O_RDWR) != fd)
+			die("/dev/null", errno);
 	char path[] = "/tmp/startup-input-XXXXXX";
 	int input = mkostemp(path, O_CLOEXEC);
 	if (input < 0)
