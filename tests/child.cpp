@@ -148,16 +148,6 @@ Child::Child(const Launch &launch)
 			std::signal(signal, SIG_DFL);
 		for (int signal : launch.ignored_signals)
 			std::signal(signal, SIG_IGN);
-		if (launch.address_space_limit != 0) {
-			const rlimit limit{launch.address_space_limit,
-			                   launch.address_space_limit};
-			if (setrlimit(RLIMIT_AS, &limit) != 0) {
-				dprintf(2,
-				        "cannot limit the address space: %s\n",
-				        std::strerror(errno));
-				_exit(127);
-			}
-		}
 		if (!terminal) {
 			dup2(in[0], 0);
 			dup2(err[1], 2);
@@ -168,6 +158,16 @@ Child::Child(const Launch &launch)
 		}
 		for (auto &setting : env_strings)
 			putenv(setting.data());
+		if (launch.address_space_limit != 0) {
+			const rlimit limit{launch.address_space_limit,
+			                   launch.address_space_limit};
+			if (setrlimit(RLIMIT_AS, &limit) != 0) {
+				dprintf(2,
+				        "cannot limit the address space: %s\n",
+				        std::strerror(errno));
+				_exit(127);
+			}
+		}
 		execvp(argv[0], argv.data());
 		/* As a shell would, so that a test can say why nothing ran. */
 		dprintf(2, "cannot execute %s: %s\n", argv[0],
